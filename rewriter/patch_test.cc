@@ -1,0 +1,137 @@
+#include "rewriter/patch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brdpatch {
+namespace {
+
+struct Patched {
+  std::string text;  // the bytes written
+  bool marker_met;
+};
+
+Patched patch(const std::string& source) {
+  textio::SourceStream fs{std::string_view{source}};
+  std::string sink;
+  textio::DestStream fd(&sink);
+  const bool marker_met = patch_board(fs, fd);
+  fd.close();
+  return {sink, marker_met};
+}
+
+struct Case {
+  const char* source;
+  const char* output;
+};
+
+TEST(PatchBoardTest, RewritesTRecords) {
+  const Case cases[] = {
+      {"T1 10 20 30 40 50 60 X1^", "T1 10 20 400 400 50 100 X1^"},
+      {"T0 11 22 33 44 55 66 77^", "T0 11 22 400 400 55 100 77^"},
+      // The lead is any one character; the runs are counted after it.
+      {"T1x11 22 33 44 55 66 ^", "T1x11 22 400 400 55 100 ^"},
+      {"T0  22 33 44 55 66 ^", "T0  22 400 400 55 100 ^"},
+      {"T1 a  b c d e f^", "T1 a  400 400 d 100 f^"},  // run 2 is empty
+      // Dropped runs of any length, and the rest of the line is left alone.
+      {"T1 1 2 333333 4 5 666666 rest of line\n^", "T1 1 2 400 400 5 100 rest of line\r\n^"},
+      // A "T" as the lead or inside a run starts no record.
+      {"T1T11 22 33 44 55 66 ^", "T1T11 22 400 400 55 100 ^"},
+      {"T1 T0 T1 33 44 55 66 ^", "T1 T0 T1 400 400 55 100 ^"},
+      // Back-to-back records are both rewritten.
+      {"T0 11 22 33 44 55 66 T1 12 23 34 45 56 67 ^", "T0 11 22 400 400 55 100 T1 12 23 400 400 56 100 ^"},
+      // A line break is an ordinary character of a run.
+      {"T1 11\n22 33 44 55 66 ^", "T1 11\r\n22 33 400 400 66 100 "},
+      {"T1\t1\t2 3 4 5 6 7 8 ^", "T1\t1\t2 3 400 400 6 100 8 ^"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+  }
+}
+
+TEST(PatchBoardTest, OnlyClassZeroOrOneStartsARecord) {
+  const Case cases[] = {
+      {"T2 11 22 33 44 55 66 ^", "T2 11 22 33 44 55 66 ^"},
+      {"T2^", "T2^"},  // the scan takes over after the class and copies the marker
+      {"TT1 11 22 33 44 55 66 ^", "TT1 11 22 33 44 55 66 ^"},  // the second T was the class
+      {"t0 11 22 33 44 55 66 ^", "t0 11 22 33 44 55 66 ^"},    // lower case is ordinary
+      {"T 1 11 22 33 44 55 66 ^", "T 1 11 22 33 44 55 66 ^"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+  }
+}
+
+TEST(PatchBoardTest, EndMarker) {
+  const Case cases[] = {
+      {"abc^xyz", "abc^"},
+      {"^", "^"},
+      {"^T1 11 22 33 44 55 66 ", "^"},
+      {"a\nb\n^\n", "a\r\nb\r\n^"},
+      // Inside a record the marker ends it and is not copied; the replacement
+      // of a run the marker falls in is already written.
+      {"xT^", "xT"},
+      {"T^", "T"},
+      {"T1^", "T1"},
+      {"T1 ^", "T1 "},
+      {"T1 11^", "T1 11"},
+      {"T1 11 22^", "T1 11 22"},
+      {"T1 11 22 ^", "T1 11 22 400 "},
+      {"T1 11 22 33^", "T1 11 22 400 "},
+      {"T1 11 22 33 44^", "T1 11 22 400 400 "},
+      {"T1 11 22 33 44 55^", "T1 11 22 400 400 55"},
+      {"T1 11 22 33 44 55 66^", "T1 11 22 400 400 55 100 "},
+      {"T1 11 22 33 44 55 66 ^", "T1 11 22 400 400 55 100 ^"},
+  };
+  for (const Case& c : cases) {
+    const Patched result = patch(c.source);
+    EXPECT_EQ(result.text, c.output) << "source: " << c.source;
+    EXPECT_TRUE(result.marker_met) << "source: " << c.source;
+  }
+}
+
+TEST(PatchBoardTest, SourceEndingBeforeTheMarker) {
+  // Every field of a record, and the plain scan: what was read is written as
+  // with the marker, and the missing marker is reported.
+  const Case cases[] = {
+      {"", ""},
+      {"abc\n", "abc\r\n"},
+      {"T", "T"},
+      {"T1", "T1"},
+      {"T1 11 22", "T1 11 22"},
+      {"T1 11 22 33", "T1 11 22 400 "},
+      {"T1 11 22 33 44 55", "T1 11 22 400 400 55"},
+      {"T1 11 22 33 44 55 66", "T1 11 22 400 400 55 100 "},
+      {"T1 11 22 33 44 55 66 77", "T1 11 22 400 400 55 100 77"},
+      {"ab\x1A^", "ab"},  // Ctrl-Z is the end of the text
+      {"T1 11\x1A 22 33 44 55 66 ^", "T1 11"},
+  };
+  for (const Case& c : cases) {
+    const Patched result = patch(c.source);
+    EXPECT_EQ(result.text, c.output) << "source: " << c.source;
+    EXPECT_FALSE(result.marker_met) << "source: " << c.source;
+  }
+}
+
+TEST(PatchBoardTest, CrLfSourceComesOutByteForByte) {
+  const std::string source = "BOARD demo\r\nT1 10 20 30 40 50 60 X1\r\nline without T\r\n^";
+  EXPECT_EQ(patch(source).text, "BOARD demo\r\nT1 10 20 400 400 50 100 X1\r\nline without T\r\n^");
+  const std::string plain = "header\r\nN-1 VCC GND /x\r\n^";
+  EXPECT_EQ(patch(plain).text, plain);
+}
+
+TEST(PatchBoardTest, EveryByteValueOutsideARecordIsCopied) {
+  std::string source;
+  std::string expected;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '^' || b == 'T' || b == 0x0D || b == 0x1A) continue;
+    source.push_back(static_cast<char>(b));
+    if (b == '\n') expected.push_back('\r');
+    expected.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(patch(source + "^").text, expected + "^");
+}
+
+}  // namespace
+}  // namespace brdpatch

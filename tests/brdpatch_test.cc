@@ -1,0 +1,158 @@
+// brdpatch run end to end in a folder of its own.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace brdtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBrdpatch = BRDPATCH_PATH;
+const std::string kPrompt = "enter file name: ";
+const std::string kDone = "done : ........";
+
+using Files = std::vector<std::string>;
+
+class BrdpatchTest : public ProgramTest {};
+
+TEST_F(BrdpatchTest, WritesGeneratedBrd) {
+  struct Case {
+    std::string source;
+    std::string generated;
+  };
+  const Case cases[] = {
+      // CR LF in, CR LF out: a source without T records is copied byte for byte.
+      {"BOARD demo\r\nN-1 VCC GND\r\n^", "BOARD demo\r\nN-1 VCC GND\r\n^"},
+      {"T1 10 20 30 40 50 60 X1\r\nT0 1 2 3 4 5 6 7\r\n^\r\nafter the marker\r\n",
+       "T1 10 20 400 400 50 100 X1\r\nT0 1 2 400 400 5 100 7\r\n^"},
+      // Bare LF line ends are written as CR LF.
+      {"T1 10 20 30 40 50 60 \nN-1\n^", "T1 10 20 400 400 50 100 \r\nN-1\r\n^"},
+      {"abc^xyz", "abc^"},
+      {"^", "^"},
+      {"xT^", "xT"},
+      {"t0 11 22 33 44 55 66 ^", "t0 11 22 33 44 55 66 ^"},
+      {std::string("\0\xFF\x7F^", 4), std::string("\0\xFF\x7F^", 4)},
+  };
+  for (const Case& c : cases) {
+    write_file("board.brd", c.source);
+    const Outcome result = run(kBrdpatch, "board.brd\n");
+    EXPECT_EQ(result.console, kPrompt + kDone);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file("generated.brd"), c.generated) << "source: " << c.source;
+    EXPECT_EQ(read_file("board.brd"), c.source);
+    EXPECT_EQ(files(), (Files{"board.brd", "generated.brd"}));
+  }
+}
+
+TEST_F(BrdpatchTest, NameReplies) {
+  // A name of 39 characters fits the historical buffer; longer ones are names too.
+  const std::string names[] = {
+      std::string(35, 'b') + ".brd",
+      std::string(200, 'c') + ".brd",
+      "with space.brd",
+  };
+  for (const std::string& name : names) {
+    write_file(name, "T1 1 2 3 4 5 6 ^");
+    EXPECT_EQ(run(kBrdpatch, name + "\n").console, kPrompt + kDone);
+    EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
+    fs::remove(path(name));
+  }
+  // A CR LF reply, a reply cut by the end of input, a reply ended by Ctrl-Z.
+  write_file("board.brd", "ok^");
+  for (const std::string replies : {"board.brd\r\n", "board.brd",
+                                    "board.brd\x1A"
+                                    "junk\n"}) {
+    fs::remove(path("generated.brd"));
+    EXPECT_EQ(run(kBrdpatch, replies).console, kPrompt + kDone);
+    EXPECT_EQ(read_file("generated.brd"), "ok^");
+  }
+}
+
+TEST_F(BrdpatchTest, SecondRunReplacesTheFirstResult) {
+  write_file("long.brd", "a long first board text\r\n^");
+  write_file("short.brd", "ab^");
+  run(kBrdpatch, "long.brd\n");
+  EXPECT_EQ(run(kBrdpatch, "short.brd\n").status, 0);
+  EXPECT_EQ(read_file("generated.brd"), "ab^");
+}
+
+TEST_F(BrdpatchTest, SourceWithoutEndMarker) {
+  // The run stops at the end of the source (or at a Ctrl-Z), keeps what was
+  // written and says so, in the scan and inside each field of a record.
+  struct Case {
+    std::string source;
+    std::string generated;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"no marker\r\n", "no marker\r\n"},
+      {"abc\x1A^def", "abc"},
+      {"T1 11 22 33", "T1 11 22 400 "},
+      {"T1 11 22 33 44 55 66", "T1 11 22 400 400 55 100 "},
+      {"T1 11 22 33 44 55 66 77", "T1 11 22 400 400 55 100 77"},
+  };
+  for (const Case& c : cases) {
+    write_file("board.brd", c.source);
+    const Outcome result = run(kBrdpatch, "board.brd\n");
+    EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("generated.brd"), c.generated);
+  }
+}
+
+TEST_F(BrdpatchTest, SourceThatCannotBeOpenedLeavesGeneratedBrdAlone) {
+  write_file("generated.brd", "earlier result^");
+  for (const std::string& replies :
+       {std::string("missing.brd\n"), std::string("\n"), std::string(), std::string("board\0.brd\n", 11)}) {
+    const Outcome result = run(kBrdpatch, replies);
+    EXPECT_EQ(result.console, kPrompt + "\ncould not open source file");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("generated.brd"), "earlier result^");
+  }
+}
+
+TEST_F(BrdpatchTest, SourceThatCannotBeRead) {
+  write_file("generated.brd", "earlier result^");
+  fs::create_directory(path("boards"));
+  const Outcome result = run(kBrdpatch, "boards\n");
+  EXPECT_EQ(result.console, kPrompt + "\ncould not read source file");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file("generated.brd"), "earlier result^");
+}
+
+TEST_F(BrdpatchTest, DestThatCannotBeCreated) {
+  write_file("board.brd", "T1 1 2 3 4 5 6 ^");
+  fs::create_directory(path("generated.brd"));
+  const Outcome result = run(kBrdpatch, "board.brd\n");
+  EXPECT_EQ(result.console, kPrompt + "\ncould not open dest file");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(fs::is_directory(path("generated.brd")));
+}
+
+TEST_F(BrdpatchTest, DestOnAFullDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write_file("board.brd", "T1 1 2 3 4 5 6 ^");
+  fs::create_symlink("/dev/full", path("generated.brd"));
+  const Outcome result = run(kBrdpatch, "board.brd\n");
+  EXPECT_EQ(result.console, kPrompt + "\ncould not write dest file");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(BrdpatchTest, SourceThatIsGeneratedBrdIsLeftWhole) {
+  const std::string board = "T1 10 20 30 40 50 60 X1\r\n^";
+  write_file("generated.brd", board);
+  fs::create_symlink("generated.brd", path("soft.brd"));
+  fs::create_hard_link(path("generated.brd"), path("hard.brd"));
+  for (const std::string name : {"generated.brd", "./generated.brd", "soft.brd", "hard.brd"}) {
+    const Outcome result = run(kBrdpatch, name + "\n");
+    EXPECT_EQ(result.console, kPrompt + "\nsource and dest are the same file") << name;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("generated.brd"), board);
+  }
+}
+
+}  // namespace
+}  // namespace brdtest

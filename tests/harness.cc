@@ -1,0 +1,130 @@
+#include "tests/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace brdtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run that takes longer than this is a hang.
+constexpr auto kTimeLimit = std::chrono::seconds(30);
+
+// Programs run through this launcher when BRD_LAUNCHER names one (an emulator, say).
+std::vector<std::string> command_for(const std::string& program) {
+  std::vector<std::string> argv;
+  if (const char* launcher = std::getenv("BRD_LAUNCHER"); launcher != nullptr && *launcher != '\0') {
+    argv.emplace_back(launcher);
+  }
+  argv.push_back(program);
+  return argv;
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "brdtest-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+}
+
+void ProgramTest::TearDown() {
+  std::error_code error;
+  // A test may leave a folder without write permission behind.
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(dir_, error);
+}
+
+Outcome ProgramTest::run(const std::string& program, const std::string& replies, Stdin in, Stdout out) {
+  const fs::path replies_path = dir_.parent_path() / (dir_.filename().string() + ".replies");
+  const fs::path console_path = dir_.parent_path() / (dir_.filename().string() + ".console");
+  { std::ofstream(replies_path, std::ios::binary) << replies; }
+  int gone[2] = {-1, -1};
+  if (out == Stdout::kReaderGone) {
+    EXPECT_EQ(pipe(gone), 0);
+    close(gone[0]);
+  }
+
+  const std::vector<std::string> args = command_for(program);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    if (in == Stdin::kClosed) {
+      close(0);
+    } else {
+      const int fd = open(replies_path.c_str(), O_RDONLY);
+      dup2(fd, 0);
+      close(fd);
+    }
+    if (out == Stdout::kClosed) {
+      close(1);
+    } else if (out == Stdout::kReaderGone) {
+      dup2(gone[1], 1);
+      close(gone[1]);
+    } else {
+      const int fd = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 1);
+      close(fd);
+    }
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (gone[1] >= 0) close(gone[1]);
+
+  Outcome result;
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!result.timed_out && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  EXPECT_FALSE(result.timed_out) << program << " did not finish";
+
+  std::ifstream console(console_path, std::ios::binary);
+  result.console.assign(std::istreambuf_iterator<char>(console), std::istreambuf_iterator<char>());
+  fs::remove(replies_path);
+  fs::remove(console_path);
+  return result;
+}
+
+void ProgramTest::write_file(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(dir_ / name, std::ios::binary);
+  file << bytes;
+  ASSERT_TRUE(file.good());
+}
+
+std::string ProgramTest::read_file(const std::string& name) const {
+  std::ifstream file(dir_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ProgramTest::files() const {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace brdtest

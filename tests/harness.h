@@ -1,0 +1,43 @@
+// Runs a built program in a fresh folder of its own, with its replies piped
+// in, and shows what it printed, what it wrote and how it ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brdtest {
+
+// What standard input and output are for the run.
+enum class Stdin { kReplies, kClosed };
+enum class Stdout { kCaptured, kClosed, kReaderGone };
+
+struct Outcome {
+  std::string console;  // all that the program wrote to standard output
+  int status = -1;      // the exit status; -1 when it did not exit normally
+  bool timed_out = false;
+};
+
+// A fresh, empty folder for each test; the program runs there.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs `program` (a path) in the folder with `replies` on standard input.
+  Outcome run(const std::string& program, const std::string& replies, Stdin in = Stdin::kReplies,
+              Stdout out = Stdout::kCaptured);
+
+  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  void write_file(const std::string& name, const std::string& bytes) const;
+  std::string read_file(const std::string& name) const;
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> files() const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace brdtest

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+namespace textio {
+
+// Files are read and written in blocks of this size.
+inline constexpr std::size_t kBlockSize = 128 * 1024;
+
+}  // namespace textio

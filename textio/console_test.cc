@@ -1,0 +1,103 @@
+#include "textio/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace textio {
+namespace {
+
+// A console whose input holds `replies` and whose output can be read back.
+class ScriptedConsole {
+ public:
+  explicit ScriptedConsole(const std::string& replies) : in_(std::tmpfile()), out_(std::tmpfile()) {
+    std::fwrite(replies.data(), 1, replies.size(), in_);
+    std::rewind(in_);
+  }
+  ~ScriptedConsole() {
+    std::fclose(in_);
+    std::fclose(out_);
+  }
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+
+  Console& console() { return console_; }
+
+  std::string output() {
+    std::rewind(out_);
+    std::string text;
+    for (int c = std::getc(out_); c != EOF; c = std::getc(out_)) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+ private:
+  std::FILE* in_;
+  std::FILE* out_;
+  Console console_{in_, out_};
+};
+
+TEST(ConsoleTest, ReadLine) {
+  struct Case {
+    std::string replies;
+    std::string first;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"board.brd\nnext\n", "board.brd", "next"},
+      {"board.brd\r\nnext\r\n", "board.brd", "next"},  // CRs are dropped
+      {"\n\n", "", ""},
+      {"cut short", "cut short", ""},  // a reply ended by the end of input
+      {"", "", ""},                    // no reply at all
+      {"ab\x1A"
+       "cd\nef\n",
+       "ab", ""},  // Ctrl-Z ends standard input for good
+      {std::string("a\0b\n", 4), std::string("a\0b", 3), ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole scripted(c.replies);
+    EXPECT_EQ(scripted.console().read_line(), c.first) << c.replies;
+    EXPECT_EQ(scripted.console().read_line(), c.second) << c.replies;
+  }
+}
+
+TEST(ConsoleTest, ReadCharLeavesTheRestOfTheLine) {
+  ScriptedConsole scripted("12\nname\n");
+  EXPECT_EQ(scripted.console().read_char(), '1');
+  EXPECT_EQ(scripted.console().read_line(), "2");
+  EXPECT_EQ(scripted.console().read_char(), 'n');
+}
+
+TEST(ConsoleTest, ReadCharAtTheEnd) {
+  ScriptedConsole scripted(
+      "\x1A"
+      "3\n");
+  EXPECT_EQ(scripted.console().read_char(), Console::kEnd);
+  // The end value stored in a signed 8-bit character is -1.
+  EXPECT_EQ(static_cast<signed char>(scripted.console().read_char()), -1);
+}
+
+TEST(ConsoleTest, ReadCharGivesHighBytesUnsigned) {
+  ScriptedConsole scripted("\xC3");
+  EXPECT_EQ(scripted.console().read_char(), 0xC3);
+}
+
+TEST(ConsoleTest, WriteIsShownAsWritten) {
+  ScriptedConsole scripted("");
+  scripted.console().write("enter file name: ");
+  scripted.console().write("\ncould not open source file");
+  EXPECT_EQ(scripted.output(), "enter file name: \ncould not open source file");
+  EXPECT_FALSE(scripted.console().failed());
+}
+
+TEST(ConsoleTest, FailedWriteIsRemembered) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  Console console(stdin, full);
+  console.write("enter file name: ");
+  EXPECT_TRUE(console.failed());
+  std::fclose(full);
+}
+
+}  // namespace
+}  // namespace textio

@@ -1,0 +1,56 @@
+// A board file written as DOS-family text, one character at a time.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+// Writes a file in the text mode of DOS-family systems: each line feed is
+// stored as CR LF and every other byte unchanged; nothing is added at the
+// close. The conversion is done here over a binary file, so the same text
+// gives the same bytes on every platform. A write that fails is remembered
+// and reported by close().
+class DestStream {
+ public:
+  // Opens the file `name` for writing: a missing file is created, an existing
+  // one is cut to length 0. A name holding a NUL byte names no file.
+  explicit DestStream(const std::string& name);
+  // Appends the bytes to `sink` instead of a file (tests, in-memory use).
+  explicit DestStream(std::string* sink);
+  ~DestStream();
+  DestStream(const DestStream&) = delete;
+  DestStream& operator=(const DestStream&) = delete;
+
+  bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
+
+  void put(int ch) {
+    if (ch == '\n') put_byte('\r');
+    put_byte(static_cast<unsigned char>(ch));
+  }
+  void write(std::string_view text) {
+    for (const char c : text) put(c);
+  }
+
+  // Writes what is buffered and closes the file. True when every write, the
+  // last one and the close included, succeeded. Safe to call twice.
+  bool close();
+
+ private:
+  void put_byte(unsigned char b) {
+    if (pos_ == end_) flush();
+    *pos_++ = b;
+  }
+  void flush();
+
+  std::FILE* file_ = nullptr;
+  std::string* sink_ = nullptr;
+  std::unique_ptr<unsigned char[]> buffer_;
+  unsigned char* pos_ = nullptr;
+  unsigned char* end_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace textio

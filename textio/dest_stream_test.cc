@@ -1,0 +1,98 @@
+#include "textio/dest_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "textio/block.h"
+
+namespace textio {
+namespace {
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path temp_path(const std::string& tag) {
+  return std::filesystem::temp_directory_path() /
+         ("dest_stream_test_" + tag + "_" +
+          std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+}
+
+TEST(DestStreamTest, TextModeRules) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"ab\ncd\n", "ab\r\ncd\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"no line end", "no line end"},  // nothing is added at the close
+      {std::string("a\0\r\xFF\x1A", 5), std::string("a\0\r\xFF\x1A", 5)},
+  };
+  const std::filesystem::path path = temp_path("rules");
+  for (const Case& c : cases) {
+    std::string sink;
+    DestStream memory(&sink);
+    memory.write(c.text);
+    EXPECT_TRUE(memory.close());
+    EXPECT_EQ(sink, c.bytes);
+
+    DestStream disk(path.string());
+    ASSERT_TRUE(disk.is_open());
+    disk.write(c.text);
+    EXPECT_TRUE(disk.close());
+    EXPECT_EQ(file_bytes(path), c.bytes);
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(DestStreamTest, TruncatesAnExistingFile) {
+  const std::filesystem::path path = temp_path("truncate");
+  std::ofstream(path, std::ios::binary) << "a much longer earlier content\r\n";
+  DestStream stream(path.string());
+  ASSERT_TRUE(stream.is_open());
+  stream.write("new\n");
+  EXPECT_TRUE(stream.close());
+  EXPECT_EQ(file_bytes(path), "new\r\n");
+  std::filesystem::remove(path);
+}
+
+TEST(DestStreamTest, WritesAcrossBlocks) {
+  // Line ends fall on every block boundary, one CR LF split across two blocks.
+  std::string text;
+  std::string bytes;
+  while (bytes.size() < 3 * kBlockSize + 7) {
+    text += "GND\n";
+    bytes += "GND\r\n";
+  }
+  std::string sink;
+  DestStream stream(&sink);
+  stream.write(text);
+  EXPECT_TRUE(stream.close());
+  EXPECT_EQ(sink, bytes);
+}
+
+TEST(DestStreamTest, FullDiskIsReportedAtClose) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  DestStream stream(std::string("/dev/full"));
+  ASSERT_TRUE(stream.is_open());
+  stream.write("a few bytes that stay in the buffer until the close\n");
+  EXPECT_FALSE(stream.close());
+  EXPECT_FALSE(stream.close());  // still failed when asked again
+}
+
+TEST(DestStreamTest, UnwritableNameDoesNotOpen) {
+  DestStream directory(std::filesystem::temp_directory_path().string());
+  EXPECT_FALSE(directory.is_open());
+  DestStream with_nul(std::string("x\0y", 3));
+  EXPECT_FALSE(with_nul.is_open());
+}
+
+}  // namespace
+}  // namespace textio

@@ -1,0 +1,14 @@
+#include "textio/same_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace textio {
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.find('\0') != std::string::npos || b.find('\0') != std::string::npos) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace textio

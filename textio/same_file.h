@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace textio {
+
+// True when both names lead to one and the same existing file, whether by the
+// same name, a symbolic link or a hard link. Opening the second for writing
+// would then cut the first to nothing.
+bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace textio

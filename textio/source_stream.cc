@@ -1,0 +1,51 @@
+#include "textio/source_stream.h"
+
+#include "textio/block.h"
+
+namespace textio {
+
+SourceStream::SourceStream(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return;
+  file_ = std::fopen(name.c_str(), "rb");
+  if (file_ == nullptr) return;
+  buffer_ = std::make_unique<unsigned char[]>(kBlockSize);
+  // The first block is read at once, so that a source that cannot be read
+  // (a directory, say) is known before any output is opened.
+  refill();
+}
+
+SourceStream::SourceStream(std::string_view text)
+    : memory_(true), pos_(reinterpret_cast<const unsigned char*>(text.data())), end_(pos_ + text.size()) {}
+
+SourceStream::~SourceStream() { close(); }
+
+void SourceStream::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  memory_ = false;
+  stop();
+}
+
+bool SourceStream::refill() {
+  if (ended_ || file_ == nullptr) {
+    stop();
+    return false;
+  }
+  const std::size_t n = std::fread(buffer_.get(), 1, kBlockSize, file_);
+  if (n == 0) {
+    if (std::ferror(file_)) failed_ = true;
+    stop();
+    return false;
+  }
+  pos_ = buffer_.get();
+  end_ = pos_ + n;
+  return true;
+}
+
+int SourceStream::stop() {
+  ended_ = true;
+  pos_ = end_ = nullptr;
+  return kEnd;
+}
+
+}  // namespace textio
