@@ -1,0 +1,76 @@
+// brdclone: asks for a board file and a copy count given as one character, and
+// writes the numbered copies from the highest number down to '1', each with
+// its net-like names tagged with the copy number.
+#include <string>
+
+#include "generator/copy_tagged.h"
+#include "generator/file_cpy.h"
+#include "textio/console.h"
+#include "textio/dest_stream.h"
+#include "textio/same_file.h"
+#include "textio/source_stream.h"
+
+namespace {
+
+// Makes copy `n` of `name` as `dest`. Returns false after showing why, when it
+// could not.
+bool make_copy(const std::string& name, const std::string& dest, char n, brdclone::TagFlags& flags,
+               textio::Console& console) {
+  textio::SourceStream s_ptr(name);
+  if (!s_ptr.is_open()) {
+    console.write("\ncould not open source file");
+    return false;
+  }
+  if (s_ptr.failed()) {
+    console.write("\ncould not read source file");
+    return false;
+  }
+  // Opening the copy would cut the source to nothing before it is read.
+  if (textio::same_file(name, dest)) {
+    console.write("\nsource and dest are the same file");
+    return false;
+  }
+  textio::DestStream d_ptr(dest);
+  if (!d_ptr.is_open()) {
+    console.write("\ncould not open dest file");
+    return false;
+  }
+
+  brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
+  s_ptr.close();
+  const bool written = d_ptr.close();
+
+  bool made = true;
+  if (s_ptr.failed()) {
+    console.write("\ncould not read source file");
+    made = false;
+  }
+  if (!written) {
+    console.write("\ncould not write dest file");
+    made = false;
+  }
+  return made;
+}
+
+}  // namespace
+
+int main() {
+  textio::Console console;
+  brdclone::TagFlags flags;  // cleared once, for all the copies of the run
+
+  console.write("enter file name:");
+  const std::string name = console.read_line();
+  console.write("enter number of files");
+  // The count is one character, compared with '0' as a signed 8-bit value;
+  // the end of input gives -1 and so no copies.
+  signed char n = static_cast<signed char>(console.read_char());
+
+  bool all_made = true;
+  std::string dest;
+  for (; n > '0'; --n) {
+    brdclone::file_cpy(name, dest, n);
+    console.write(dest + "\n");
+    if (!make_copy(name, dest, n, flags, console)) all_made = false;
+  }
+  return all_made && !console.failed() ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "generator/copy_tagged.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brdclone {
+namespace {
+
+// One copy of `source` with the number `n`, starting from `flags`.
+std::string tagged(const std::string& source, char n, TagFlags& flags) {
+  textio::SourceStream s_ptr{std::string_view{source}};
+  std::string sink;
+  textio::DestStream d_ptr(&sink);
+  copy_tagged(s_ptr, d_ptr, n, flags);
+  d_ptr.close();
+  return sink;
+}
+
+std::string tagged(const std::string& source, char n = '3') {
+  TagFlags flags;
+  return tagged(source, n, flags);
+}
+
+struct Case {
+  std::string source;
+  std::string copy;
+};
+
+TEST(CopyTaggedTest, Patterns) {
+  const Case cases[] = {
+      // N followed by a hyphen.
+      {"N-12", "N-312"},
+      {"AN-B", "AN-3B"},
+      {"NN-", "NN-3"},
+      {"N-N-", "N-3N-3"},
+      {"N -", "N -"},
+      // A slash followed by anything but a digit, "N" or "/".
+      {"/A1", "/A31"},
+      {"/ab", "/a3b"},
+      {"/1", "/1"},
+      {"//x", "//x3"},
+      {"/-", "/-3"},
+      {"/ ", "/ 3"},
+      {"/N-1", "/N-31"},    // the N cancels the slash and starts "N-"
+      {"/\nx", "/\r\n3x"},  // a line break after a slash is tagged too
+      // VCC and GND.
+      {"VCC", "VCC3"},
+      {"GND", "GND3"},
+      {"VCC GND", "VCC3 GND3"},
+      {"VCCC", "VCC3C"},
+      {"VVCC", "VVCC3"},
+      {"VCVCC", "VCVCC3"},
+      {"GGND", "GGND3"},
+      {"GNGD", "GNGD3"},
+      // A "G" or "V" leaves the other pattern's flags as they are.
+      {"VCGC", "VCGC3"},
+      {"GNVD", "GNVD3"},
+      {"GN-", "GN-3"},
+      // Near misses.
+      {"VC C", "VC C"},
+      {"GN D", "GN D"},
+      {"V C C", "V C C"},
+      {"NND", "NND"},
+      {"VGC", "VGC"},
+      {"vcc gnd n- ", "vcc gnd n- "},
+      {"", ""},
+      {"plain text, no patterns\n", "plain text, no patterns\r\n"},
+      {"net N-CLK /RESET VCC GND\r\n", "net N-3CLK /R3ESET VCC3 GND3\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
+  }
+}
+
+TEST(CopyTaggedTest, PatternAtTheEndOfTheSourceGetsItsNumber) {
+  EXPECT_EQ(tagged("a GND"), "a GND3");
+  EXPECT_EQ(tagged("a GND\x1A"
+                   "ignored"),
+            "a GND3");
+  EXPECT_EQ(tagged("/x"), "/x3");
+}
+
+TEST(CopyTaggedTest, CopyNumberIsAnyCharacter) {
+  EXPECT_EQ(tagged("N-", ':'), "N-:");
+  EXPECT_EQ(tagged("VCC", '1'), "VCC1");
+}
+
+TEST(CopyTaggedTest, StopsAtCtrlZAndDropsCarriageReturns) {
+  EXPECT_EQ(tagged("N-\r\nGND\x1A"
+                   "VCC\r\n"),
+            "N-3\r\nGND3");
+  EXPECT_EQ(tagged("a\rb"), "ab");
+}
+
+TEST(CopyTaggedTest, ByteFFIsAnOrdinaryCharacter) {
+  // Not the end of the source, and it clears what it follows.
+  EXPECT_EQ(tagged("a\xFF"
+                   "b"),
+            "a\xFF"
+            "b");
+  EXPECT_EQ(tagged("/\xFF"),
+            "/\xFF"
+            "3");
+  EXPECT_EQ(tagged("GN\xFF"
+                   "D"),
+            "GN\xFF"
+            "D");
+}
+
+TEST(CopyTaggedTest, FlagsCarryOverFromCopyToCopy) {
+  struct Carried {
+    std::string source;
+    std::string copies[3];  // with the numbers '3', '2' and '1' in turn
+  };
+  const Carried cases[] = {
+      {"ab/", {"ab/", "a2b/", "a1b/"}},
+      {"-N", {"-N", "-2N", "-1N"}},
+      {"CV", {"CV", "CV", "CV"}},  // a "C" after "V" is only the first step
+      {"CCV", {"CCV", "CC2V", "CC1V"}},
+      {"DGN", {"DGN", "D2GN", "D1GN"}},
+      {"ab\n/", {"ab\r\n/", "a2b\r\n/", "a1b\r\n/"}},
+      {"GND", {"GND3", "GND2", "GND1"}},  // replace never carries over
+      {"ab/\n", {"ab/\r\n3", "ab/\r\n2", "ab/\r\n1"}},
+  };
+  for (const Carried& c : cases) {
+    TagFlags flags;
+    EXPECT_EQ(tagged(c.source, '3', flags), c.copies[0]) << "source: " << c.source;
+    EXPECT_EQ(tagged(c.source, '2', flags), c.copies[1]) << "source: " << c.source;
+    EXPECT_EQ(tagged(c.source, '1', flags), c.copies[2]) << "source: " << c.source;
+    EXPECT_EQ(flags.replace, 0);
+  }
+}
+
+TEST(CopyTaggedTest, EveryOtherByteIsCopiedUnchanged) {
+  std::string source;
+  std::string copy;
+  for (int b = 0; b < 256; ++b) {
+    if (std::string("NVG/\r\x1A").find(static_cast<char>(b)) != std::string::npos) continue;
+    source.push_back(static_cast<char>(b));
+    if (b == '\n') copy.push_back('\r');
+    copy.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(tagged(source), copy);
+}
+
+}  // namespace
+}  // namespace brdclone

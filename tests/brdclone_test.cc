@@ -1,0 +1,160 @@
+// brdclone run end to end in a folder of its own.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace brdtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBrdclone = BRDCLONE_PATH;
+const std::string kPrompts = "enter file name:enter number of files";
+
+using Files = std::vector<std::string>;
+
+class BrdcloneTest : public ProgramTest {};
+
+TEST_F(BrdcloneTest, WritesTaggedCopiesFromTheHighestNumberDown) {
+  const std::string board = "net N-CLK /RESET\r\nVCC GND\r\nT1 10 20\r\n";
+  write_file("board.brd", board);
+  const Outcome result = run(kBrdclone, "board.brd\n3\n");
+  EXPECT_EQ(result.console, kPrompts + "board3.brd\nboard2.brd\nboard1.brd\n");
+  EXPECT_EQ(result.status, 0);
+  for (const char n : {'1', '2', '3'}) {
+    const std::string copy =
+        std::string("net N-") + n + "CLK /R" + n + "ESET\r\nVCC" + n + " GND" + n + "\r\nT1 10 20\r\n";
+    EXPECT_EQ(read_file(std::string("board") + n + ".brd"), copy);
+  }
+  EXPECT_EQ(read_file("board.brd"), board);
+  EXPECT_EQ(files(), (Files{"board.brd", "board1.brd", "board2.brd", "board3.brd"}));
+}
+
+TEST_F(BrdcloneTest, CountIsTheFirstCharacterOfItsReply) {
+  write_file("b.brd", "N-\n");
+  struct Case {
+    std::string replies;
+    Files copies;
+  };
+  const Case cases[] = {
+      {"b.brd\n1\n", {"b1.brd"}},
+      {"b.brd\n12\n", {"b1.brd"}},
+      {"b.brd\r\n2\r\n", {"b1.brd", "b2.brd"}},
+      {"b.brd\n0\n", {}},
+      {"b.brd\n\n", {}},
+      {"b.brd\n", {}},  // the end of input
+      {"b.brd\n\x1A"
+       "3\n",
+       {}},
+      {"b.brd\n-\n", {}},
+      {"b.brd\n\xC3\n", {}},  // above 0x7F is below '0' as a signed 8-bit value
+  };
+  for (const Case& c : cases) {
+    const Outcome result = run(kBrdclone, c.replies);
+    std::string names;
+    Files expected = {"b.brd"};
+    for (auto it = c.copies.rbegin(); it != c.copies.rend(); ++it) names += *it + "\n";
+    expected.insert(expected.end(), c.copies.begin(), c.copies.end());
+    EXPECT_EQ(result.console, kPrompts + names) << c.replies;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(files(), expected) << c.replies;
+    for (const std::string& copy : c.copies) fs::remove(path(copy));
+  }
+}
+
+TEST_F(BrdcloneTest, ColonCountMakesTenPasses) {
+  write_file("b.brd", "GND");
+  const Outcome result = run(kBrdclone, "b.brd\n:\n");
+  std::string names;
+  for (char n = ':'; n > '0'; --n) names += std::string("b") + n + ".brd\n";
+  EXPECT_EQ(result.console, kPrompts + names);
+  EXPECT_EQ(result.status, 0);
+  for (char n = ':'; n > '0'; --n)
+    EXPECT_EQ(read_file(std::string("b") + n + ".brd"), std::string("GND") + n);
+}
+
+TEST_F(BrdcloneTest, StateCarriesOverFromCopyToCopy) {
+  write_file("ab.brd", "ab/");
+  EXPECT_EQ(run(kBrdclone, "ab.brd\n3\n").status, 0);
+  EXPECT_EQ(read_file("ab3.brd"), "ab/");
+  EXPECT_EQ(read_file("ab2.brd"), "a2b/");
+  EXPECT_EQ(read_file("ab1.brd"), "a1b/");
+}
+
+TEST_F(BrdcloneTest, SourceTextEndsAtCtrlZ) {
+  write_file("z.brd",
+             "VCC\r\nN-1\x1A"
+             "GND\r\n");
+  EXPECT_EQ(run(kBrdclone, "z.brd\n1\n").status, 0);
+  EXPECT_EQ(read_file("z1.brd"), "VCC1\r\nN-11");
+}
+
+TEST_F(BrdcloneTest, MissingSourceIsReportedForEveryNumber) {
+  const Outcome result = run(kBrdclone, "board.brd\n2\n");
+  EXPECT_EQ(result.console, kPrompts + "board2.brd\n\ncould not open source file" +
+                                "board1.brd\n\ncould not open source file");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(files(), Files{});
+}
+
+TEST_F(BrdcloneTest, SourceThatCannotBeRead) {
+  fs::create_directory(path("dir.brd"));
+  const Outcome result = run(kBrdclone, "dir.brd\n1\n");
+  EXPECT_EQ(result.console, kPrompts + "dir1.brd\n\ncould not read source file");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(files(), Files{"dir.brd"});
+}
+
+TEST_F(BrdcloneTest, CopyThatCannotBeCreatedDoesNotStopTheRun) {
+  write_file("b.brd", "N-");
+  fs::create_directory(path("b2.brd"));
+  const Outcome result = run(kBrdclone, "b.brd\n3\n");
+  EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n\ncould not open dest file" + "b1.brd\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file("b3.brd"), "N-3");
+  EXPECT_EQ(read_file("b1.brd"), "N-1");
+}
+
+TEST_F(BrdcloneTest, CopyOnAFullDiskDoesNotStopTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write_file("b.brd", "N-");
+  fs::create_symlink("/dev/full", path("b2.brd"));
+  const Outcome result = run(kBrdclone, "b.brd\n3\n");
+  EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n\ncould not write dest file" + "b1.brd\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file("b3.brd"), "N-3");
+  EXPECT_EQ(read_file("b1.brd"), "N-1");
+}
+
+TEST_F(BrdcloneTest, CopyThatIsTheSourceLeavesItWhole) {
+  // Without a dot the copy name is the source name; a copy may also be a link to it.
+  write_file("board", "VCC\r\n");
+  const Outcome plain = run(kBrdclone, "board\n2\n");
+  EXPECT_EQ(plain.console, kPrompts + "board\n\nsource and dest are the same file" +
+                               "board\n\nsource and dest are the same file");
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(read_file("board"), "VCC\r\n");
+
+  write_file("b.brd", "VCC\r\n");
+  fs::create_symlink("b.brd", path("b2.brd"));
+  fs::create_hard_link(path("b.brd"), path("b1.brd"));
+  const Outcome linked = run(kBrdclone, "b.brd\n3\n");
+  EXPECT_EQ(linked.console, kPrompts + "b3.brd\nb2.brd\n\nsource and dest are the same file" +
+                                "b1.brd\n\nsource and dest are the same file");
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_EQ(read_file("b.brd"), "VCC\r\n");
+  EXPECT_EQ(read_file("b3.brd"), "VCC3\r\n");
+}
+
+TEST_F(BrdcloneTest, NameRepliesOfAnyLength) {
+  const std::string name = std::string(150, 'n') + ".brd";
+  write_file(name, "GND");
+  const Outcome result = run(kBrdclone, name + "\n1\n");
+  EXPECT_EQ(result.console, kPrompts + std::string(150, 'n') + "1.brd\n");
+  EXPECT_EQ(read_file(std::string(150, 'n') + "1.brd"), "GND1");
+}
+
+}  // namespace
+}  // namespace brdtest
