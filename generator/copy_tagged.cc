@@ -6,11 +6,16 @@ namespace {
 
 bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
 
+// With every flag clear, only these characters can change a flag; all others
+// are copied as they come.
+constexpr textio::StopSet kPatternStarts("N/VG");
+
 }  // namespace
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
   auto& [replace, Nflag, Cflag, Vflag, CCflag, Gflag, Dflag] = flags;
   for (;;) {
+    if (flags == TagFlags{}) s_ptr.copy_until(kPatternStarts, d_ptr);
     const int ch = s_ptr.get();
     // The number of a completed pattern is written before the end test, so the
     // last character of the source gets its number too.

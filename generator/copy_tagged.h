@@ -18,6 +18,8 @@ struct TagFlags {
   std::int8_t CCflag = 0;   // a "C" followed a "V"
   std::int8_t Gflag = 0;    // a "G" was seen
   std::int8_t Dflag = 0;    // an "N" followed a "G"
+
+  friend bool operator==(const TagFlags&, const TagFlags&) = default;
 };
 
 // Copies `s_ptr` to `d_ptr` up to the end of the source, writing the copy

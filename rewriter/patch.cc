@@ -4,10 +4,21 @@ namespace brdpatch {
 
 using textio::DestStream;
 using textio::SourceStream;
+using textio::StopSet;
+
+namespace {
+
+// The characters that the scan and the record rewriting look at; all others
+// are copied (or dropped) as they come.
+constexpr StopSet kScanStops("T^");
+constexpr StopSet kRunStops(" ^");
+
+}  // namespace
 
 bool patch_board(SourceStream& fs, DestStream& fd) {
   std::uint8_t eof_flag = 0;
   for (;;) {
+    fs.copy_until(kScanStops, fd);
     const int ch = fs.get();
     if (ch == SourceStream::kEnd) return false;
     fd.put(ch);
@@ -40,6 +51,7 @@ class RecordReader {
   bool copy_run(DestStream& fd) {
     int ch = 0;
     do {
+      fs_.copy_until(kRunStops, fd);
       if (!read(ch)) return false;
       fd.put(ch);
     } while (ch != ' ');
@@ -50,6 +62,7 @@ class RecordReader {
   bool drop_run() {
     int ch = 0;
     do {
+      fs_.skip_until(kRunStops);
       if (!read(ch)) return false;
     } while (ch != ' ');
     return true;

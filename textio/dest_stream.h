@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ class DestStream {
   void write(std::string_view text) {
     for (const char c : text) put(c);
   }
+  // The free room of the buffer, for bytes to be stored into as they are
+  // (no line-feed conversion); it is first written out when it holds less
+  // than `at_least` bytes. commit() then takes the bytes up to `end`.
+  std::span<unsigned char> room(std::size_t at_least) {
+    if (static_cast<std::size_t>(end_ - pos_) < at_least) flush();
+    return {pos_, end_};
+  }
+  void commit(unsigned char* end) { pos_ = end; }
 
   // Writes what is buffered and closes the file. True when every write, the
   // last one and the close included, succeeded. Safe to call twice.

@@ -1,6 +1,13 @@
 #include "textio/source_stream.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
 #include "textio/block.h"
+#include "textio/dest_stream.h"
 
 namespace textio {
 
@@ -8,6 +15,8 @@ SourceStream::SourceStream(const std::string& name) {
   if (name.find('\0') != std::string::npos) return;
   file_ = std::fopen(name.c_str(), "rb");
   if (file_ == nullptr) return;
+  // The stream does its own buffering; the C library's would copy every block twice.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_ = std::make_unique<unsigned char[]>(kBlockSize);
   // The first block is read at once, so that a source that cannot be read
   // (a directory, say) is known before any output is opened.
@@ -40,6 +49,68 @@ bool SourceStream::refill() {
   pos_ = buffer_.get();
   end_ = pos_ + n;
   return true;
+}
+
+namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t load_word(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+void SourceStream::copy_until(const StopSet& stops, DestStream& to) {
+  for (;;) {
+    if (pos_ == end_ && !refill()) return;
+    // A byte takes at most two bytes of output (a line feed is CR LF); the
+    // stores below may run eight bytes ahead of what they keep.
+    const std::span<unsigned char> room = to.room(16);
+    const std::size_t n = std::min(static_cast<std::size_t>(end_ - pos_), (room.size() - 8) / 2);
+    const unsigned char* in = pos_;
+    const unsigned char* const in_end = in + n;
+    unsigned char* out = room.data();
+    while (in != in_end) {
+      // Eight bytes at a time up to the first one that needs a look.
+      if (kLittleEndian && in_end - in >= 8) {
+        const std::uint64_t word = load_word(in);
+        const std::uint64_t special = stops.special_bytes(word);
+        std::memcpy(out, &word, sizeof word);
+        const int plain = special == 0 ? 8 : std::countr_zero(special) / 8;
+        in += plain;
+        out += plain;
+        if (special == 0) continue;
+      }
+      const unsigned char c = *in;
+      const std::uint8_t width = stops.width(c);
+      if (width == StopSet::kStop) break;
+      out[0] = stops.first(c);
+      out[1] = '\n';
+      out += width;
+      ++in;
+    }
+    pos_ = in;
+    to.commit(out);
+    if (in != in_end) return;  // the caller's character, or a Ctrl-Z for get() to end on
+  }
+}
+
+void SourceStream::skip_until(const StopSet& stops) {
+  for (;;) {
+    if (pos_ == end_ && !refill()) return;
+    while (pos_ != end_) {
+      if (kLittleEndian && end_ - pos_ >= 8) {
+        const std::uint64_t special = stops.special_bytes(load_word(pos_));
+        pos_ += special == 0 ? 8 : std::countr_zero(special) / 8;
+        if (special == 0) continue;
+      }
+      if (stops.width(*pos_) == StopSet::kStop) return;
+      ++pos_;
+    }
+  }
 }
 
 int SourceStream::stop() {

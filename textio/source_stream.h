@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "textio/stop_set.h"
+
 namespace textio {
+
+class DestStream;
 
 // Reads a file in the text mode of DOS-family systems: every carriage return
 // (0x0D) is dropped wherever it stands, and the first Ctrl-Z (0x1A) is the end
@@ -42,6 +46,14 @@ class SourceStream {
       return c;
     }
   }
+
+  // Copies characters to `to`, exactly as get() and DestStream::put() one
+  // by one would, up to the next character in `stops`, which is left unread,
+  // or up to the end of the text.
+  void copy_until(const StopSet& stops, DestStream& to);
+  // Reads past characters, exactly as get() one by one would, up to the next
+  // character in `stops`, which is left unread, or up to the end.
+  void skip_until(const StopSet& stops);
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }

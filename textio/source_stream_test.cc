@@ -8,6 +8,7 @@
 #include <string>
 
 #include "textio/block.h"
+#include "textio/dest_stream.h"
 
 namespace textio {
 namespace {
@@ -114,6 +115,100 @@ TEST(SourceStreamTest, CloseEndsTheText) {
   stream.close();
   stream.close();
   EXPECT_EQ(stream.get(), SourceStream::kEnd);
+}
+
+}  // namespace
+}  // namespace textio
+
+namespace textio {
+namespace {
+
+// Text of `size` bytes drawn from `alphabet`, the same on every run.
+std::string random_text(std::size_t size, std::string_view alphabet, unsigned seed) {
+  std::string text(size, ' ');
+  unsigned state = seed;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    c = alphabet[(state >> 16) % alphabet.size()];
+  }
+  return text;
+}
+
+// What the bulk copy must give: every character through get() and put().
+std::string copied_one_by_one(SourceStream& stream) {
+  std::string sink;
+  DestStream out(&sink);
+  for (int c = stream.get(); c != SourceStream::kEnd; c = stream.get()) out.put(c);
+  out.close();
+  return sink;
+}
+
+// The bulk copy up to each stop, with the stop itself taken by get().
+std::string copied_in_bulk(SourceStream& stream, const StopSet& stops) {
+  std::string sink;
+  DestStream out(&sink);
+  for (;;) {
+    stream.copy_until(stops, out);
+    const int c = stream.get();
+    if (c == SourceStream::kEnd) break;
+    out.put(c);
+  }
+  out.close();
+  return sink;
+}
+
+// The characters that skip_until stops at, in order.
+std::string stops_met(SourceStream& stream, const StopSet& stops) {
+  std::string met;
+  for (;;) {
+    stream.skip_until(stops);
+    const int c = stream.get();
+    if (c == SourceStream::kEnd) break;
+    met.push_back(static_cast<char>(c));
+  }
+  return met;
+}
+
+TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
+  const std::string stop_chars = "T^ N";
+  const StopSet stops{stop_chars};
+  struct Case {
+    std::string bytes;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"", "empty"},
+      {"T", "a stop alone"},
+      {"abcdefghijklmnopT", "a stop after two words"},
+      {"ab\r\ncd\r\n\r\nefghijklmn\rop\nq", "line ends in and across words"},
+      {"abc\x1A"
+       "defT",
+       "a Ctrl-Z"},
+      {std::string("\0\x01\t\xFF\x80 T\x7F", 9), "control and high bytes"},
+      {random_text(3 * kBlockSize + 77, "abcdefgh\r\n\tT^ N", 1), "dense stops over blocks"},
+      {random_text(3 * kBlockSize + 5, "abcdefghijklmnopqrstuvwxyz0123456789\r\n", 2) + "T",
+       "sparse stops over blocks"},
+      {random_text(2 * kBlockSize, "\r\n", 3), "nothing but line ends"},
+      {random_text(kBlockSize + 3, "ab\r\n\x1A", 4), "a Ctrl-Z somewhere"},
+  };
+  for (const Case& c : cases) {
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (from_file ? " from a file" : " from memory"));
+      TempFile file(c.bytes);
+      auto open = [&]() {
+        return from_file ? std::make_unique<SourceStream>(file.path())
+                         : std::make_unique<SourceStream>(std::string_view{c.bytes});
+      };
+      const std::string expected = copied_one_by_one(*open());
+      EXPECT_EQ(copied_in_bulk(*open(), stops), expected);
+
+      std::string expected_stops;
+      for (const char ch : expected) {
+        if (stop_chars.find(ch) != std::string::npos) expected_stops.push_back(ch);
+      }
+      EXPECT_EQ(stops_met(*open(), stops), expected_stops);
+    }
+  }
 }
 
 }  // namespace
