@@ -63,7 +63,8 @@ std::uint64_t load_word(const unsigned char* bytes) {
 
 }  // namespace
 
-void SourceStream::copy_until(const StopSet& stops, DestStream& to) {
+template <std::size_t N>
+void SourceStream::copy_until(const StopSet<N>& stops, DestStream& to) {
   for (;;) {
     if (pos_ == end_ && !refill()) return;
     // A byte takes at most two bytes of output (a line feed is CR LF); the
@@ -85,8 +86,16 @@ void SourceStream::copy_until(const StopSet& stops, DestStream& to) {
         if (special == 0) continue;
       }
       const unsigned char c = *in;
+      if (c == kCarriageReturn && in_end - in >= 2 && in[1] == '\n') {
+        // The usual line end, CR LF, stays as it is.
+        out[0] = kCarriageReturn;
+        out[1] = '\n';
+        out += 2;
+        in += 2;
+        continue;
+      }
       const std::uint8_t width = stops.width(c);
-      if (width == StopSet::kStop) break;
+      if (width == StopSet<N>::kStop) break;
       out[0] = stops.first(c);
       out[1] = '\n';
       out += width;
@@ -98,7 +107,8 @@ void SourceStream::copy_until(const StopSet& stops, DestStream& to) {
   }
 }
 
-void SourceStream::skip_until(const StopSet& stops) {
+template <std::size_t N>
+void SourceStream::skip_until(const StopSet<N>& stops) {
   for (;;) {
     if (pos_ == end_ && !refill()) return;
     while (pos_ != end_) {
@@ -107,11 +117,20 @@ void SourceStream::skip_until(const StopSet& stops) {
         pos_ += special == 0 ? 8 : std::countr_zero(special) / 8;
         if (special == 0) continue;
       }
-      if (stops.width(*pos_) == StopSet::kStop) return;
+      if (stops.width(*pos_) == StopSet<N>::kStop) return;
       ++pos_;
     }
   }
 }
+
+template void SourceStream::copy_until(const StopSet<1>&, DestStream&);
+template void SourceStream::copy_until(const StopSet<2>&, DestStream&);
+template void SourceStream::copy_until(const StopSet<3>&, DestStream&);
+template void SourceStream::copy_until(const StopSet<4>&, DestStream&);
+template void SourceStream::skip_until(const StopSet<1>&);
+template void SourceStream::skip_until(const StopSet<2>&);
+template void SourceStream::skip_until(const StopSet<3>&);
+template void SourceStream::skip_until(const StopSet<4>&);
 
 int SourceStream::stop() {
   ended_ = true;

@@ -50,10 +50,12 @@ class SourceStream {
   // Copies characters to `to`, exactly as get() and DestStream::put() one
   // by one would, up to the next character in `stops`, which is left unread,
   // or up to the end of the text.
-  void copy_until(const StopSet& stops, DestStream& to);
+  template <std::size_t N>
+  void copy_until(const StopSet<N>& stops, DestStream& to);
   // Reads past characters, exactly as get() one by one would, up to the next
   // character in `stops`, which is left unread, or up to the end.
-  void skip_until(const StopSet& stops);
+  template <std::size_t N>
+  void skip_until(const StopSet<N>& stops);
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }

@@ -144,7 +144,8 @@ std::string copied_one_by_one(SourceStream& stream) {
 }
 
 // The bulk copy up to each stop, with the stop itself taken by get().
-std::string copied_in_bulk(SourceStream& stream, const StopSet& stops) {
+template <std::size_t N>
+std::string copied_in_bulk(SourceStream& stream, const StopSet<N>& stops) {
   std::string sink;
   DestStream out(&sink);
   for (;;) {
@@ -158,7 +159,8 @@ std::string copied_in_bulk(SourceStream& stream, const StopSet& stops) {
 }
 
 // The characters that skip_until stops at, in order.
-std::string stops_met(SourceStream& stream, const StopSet& stops) {
+template <std::size_t N>
+std::string stops_met(SourceStream& stream, const StopSet<N>& stops) {
   std::string met;
   for (;;) {
     stream.skip_until(stops);
@@ -171,7 +173,7 @@ std::string stops_met(SourceStream& stream, const StopSet& stops) {
 
 TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
   const std::string stop_chars = "T^ N";
-  const StopSet stops{stop_chars};
+  constexpr StopSet stops("T^ N");
   struct Case {
     std::string bytes;
     const char* what;
