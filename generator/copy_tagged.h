@@ -22,6 +22,11 @@ struct TagFlags {
   friend bool operator==(const TagFlags&, const TagFlags&) = default;
 };
 
+// Takes one character of the source through the rules: rule A for "N-" and
+// "/x", then rule B for "VCC" and "GND". Sets `replace` when `ch` completes a
+// pattern.
+void tag_step(TagFlags& flags, int ch);
+
 // Copies `s_ptr` to `d_ptr` up to the end of the source, writing the copy
 // number `n` right after each character that completes a pattern: "N-", a
 // "/" followed by a character other than a digit, "N" or "/", "VCC" and "GND".

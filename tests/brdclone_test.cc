@@ -156,5 +156,79 @@ TEST_F(BrdcloneTest, NameRepliesOfAnyLength) {
   EXPECT_EQ(read_file(std::string(150, 'n') + "1.brd"), "GND1");
 }
 
+TEST_F(BrdcloneTest, EveryByteValue) {
+  // NUL and 0xFF are ordinary characters (0xFF is no end of the source); a
+  // CR is dropped, even without an LF after it. In byte order "/" is
+  // followed by the digit "0", "N" by "O", "V" by "W" and "G" by "H", so no
+  // pattern is completed and both copies are the source text.
+  std::string source;
+  std::string text;
+  for (const char c : every_byte()) {
+    if (c == '\x1A') continue;
+    source.push_back(c);
+    if (c == '\n') text.push_back('\r');
+    if (c != '\r') text.push_back(c);
+  }
+  write_file("all.brd", source +
+                            "\x1A"
+                            "GND");
+  const Outcome result = run(kBrdclone, "all.brd\n2\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file("all2.brd"), text);
+  EXPECT_EQ(read_file("all1.brd"), text);
+}
+
+TEST_F(BrdcloneTest, SourceIsAFifo) {
+  // The source is opened anew for each copy; a FIFO gives its text once.
+  if (!feed_fifo(path("pipe.brd"), "GND\r\n")) GTEST_SKIP() << "no FIFOs here";
+  const Outcome result = run(kBrdclone, "pipe.brd\n1\n");
+  EXPECT_EQ(result.console, kPrompts + "pipe1.brd\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file("pipe1.brd"), "GND1\r\n");
+}
+
+TEST_F(BrdcloneTest, SourceIsAFifoWhoseWriterWritesNothing) {
+  if (!feed_fifo(path("pipe.brd"), "")) GTEST_SKIP() << "no FIFOs here";
+  const Outcome result = run(kBrdclone, "pipe.brd\n1\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file("pipe1.brd"), "");
+}
+
+TEST_F(BrdcloneTest, StandardInputClosedOrUnusable) {
+  // No count can be read: no copies, nothing more written.
+  for (const std::string replies : {"", "b.brd"}) {
+    const Outcome result = run(kBrdclone, replies);
+    EXPECT_EQ(result.console, kPrompts);
+    EXPECT_EQ(result.status, 0);
+  }
+  const Outcome closed = run(kBrdclone, "", Stdin::kClosed);
+  EXPECT_EQ(closed.console, kPrompts);
+  EXPECT_EQ(closed.status, 0);
+  // Names that name no file: far too long, or holding a NUL byte.
+  const std::string long_name(5000, 'x');
+  const Outcome too_long = run(kBrdclone, long_name + ".brd\n1\n");
+  EXPECT_EQ(too_long.console, kPrompts + long_name + "1.brd\n\ncould not open source file");
+  EXPECT_EQ(too_long.status, 1);
+  write_file("b", "GND");
+  const Outcome nul = run(kBrdclone, std::string("b\0.brd\n1\n", 9));
+  EXPECT_EQ(nul.console, kPrompts + std::string("b\0", 2) + "1.brd\n\ncould not open source file");
+  EXPECT_EQ(nul.status, 1);
+  EXPECT_EQ(files(), Files{"b"});
+}
+
+TEST_F(BrdcloneTest, StandardOutputGoneStillMakesTheCopies) {
+  const std::string board = std::string(300000, 'a') + "\nVCC";
+  write_file("b.brd", board);
+  for (const Stdout out : {Stdout::kClosed, Stdout::kReaderGone}) {
+    const Outcome result = run(kBrdclone, "b.brd\n2\n", Stdin::kReplies, out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("b2.brd"), std::string(300000, 'a') + "\r\nVCC2");
+    EXPECT_EQ(read_file("b1.brd"), std::string(300000, 'a') + "\r\nVCC1");
+    EXPECT_EQ(read_file("b.brd"), board);
+    fs::remove(path("b2.brd"));
+    fs::remove(path("b1.brd"));
+  }
+}
+
 }  // namespace
 }  // namespace brdtest

@@ -154,5 +154,72 @@ TEST_F(BrdpatchTest, SourceThatIsGeneratedBrdIsLeftWhole) {
   }
 }
 
+TEST_F(BrdpatchTest, EveryByteValue) {
+  // NUL, 0xFF and all others are ordinary; a CR is dropped, even without an
+  // LF after it; nothing after the marker counts.
+  std::string source;
+  std::string expected;
+  for (const char c : every_byte()) {
+    if (c == '\x1A' || c == '^') continue;
+    source.push_back(c);
+    if (c == '\n') expected.push_back('\r');
+    if (c != '\r') expected.push_back(c);
+  }
+  write_file("board.brd", source +
+                              "^\x1A"
+                              "after");
+  const Outcome result = run(kBrdpatch, "board.brd\n");
+  EXPECT_EQ(result.console, kPrompt + kDone);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file("generated.brd"), expected + "^");
+}
+
+TEST_F(BrdpatchTest, SourceIsAFifo) {
+  if (!feed_fifo(path("pipe.brd"), "T1 1 2 3 4 5 6 ^")) GTEST_SKIP() << "no FIFOs here";
+  EXPECT_EQ(run(kBrdpatch, "pipe.brd\n").console, kPrompt + kDone);
+  EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
+}
+
+TEST_F(BrdpatchTest, SourceIsAFifoWhoseWriterWritesNothing) {
+  if (!feed_fifo(path("pipe.brd"), "")) GTEST_SKIP() << "no FIFOs here";
+  const Outcome result = run(kBrdpatch, "pipe.brd\n");
+  EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file("generated.brd"), "");
+}
+
+TEST_F(BrdpatchTest, StandardInputClosedOrUnusable) {
+  write_file("generated.brd", "earlier result^");
+  const std::string long_name(5000, 'x');
+  struct Case {
+    std::string replies;
+    Stdin in;
+  };
+  const Case cases[] = {
+      {"", Stdin::kClosed},
+      {long_name + "\n", Stdin::kReplies},  // longer than any file name may be
+      {long_name, Stdin::kReplies},
+  };
+  for (const Case& c : cases) {
+    const Outcome result = run(kBrdpatch, c.replies, c.in);
+    EXPECT_EQ(result.console, kPrompt + "\ncould not open source file");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("generated.brd"), "earlier result^");
+  }
+}
+
+TEST_F(BrdpatchTest, StandardOutputGoneStillFinishesTheFile) {
+  // A console that cannot be written to does not stop the run halfway.
+  const std::string board = std::string(300000, 'a') + "\nT1 1 2 3 4 5 6 ^";
+  write_file("board.brd", board);
+  for (const Stdout out : {Stdout::kClosed, Stdout::kReaderGone}) {
+    fs::remove(path("generated.brd"));
+    const Outcome result = run(kBrdpatch, "board.brd\n", Stdin::kReplies, out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("generated.brd"), std::string(300000, 'a') + "\r\nT1 1 2 400 400 5 100 ^");
+    EXPECT_EQ(read_file("board.brd"), board);
+  }
+}
+
 }  // namespace
 }  // namespace brdtest

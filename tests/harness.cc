@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,31 @@ std::vector<std::string> ProgramTest::files() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace brdtest
+
+namespace brdtest {
+
+bool feed_fifo(const std::filesystem::path& path, std::string bytes) {
+  if (mkfifo(path.c_str(), 0600) != 0) return false;
+  std::thread([path, bytes = std::move(bytes)] {
+    const int fd = open(path.c_str(), O_WRONLY);  // waits for the program to open it
+    if (fd < 0) return;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  }).detach();
+  return true;
+}
+
+std::string every_byte() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
 }
 
 }  // namespace brdtest

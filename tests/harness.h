@@ -41,3 +41,14 @@ class ProgramTest : public ::testing::Test {
 };
 
 }  // namespace brdtest
+
+namespace brdtest {
+
+// Makes a FIFO `path` and, on a thread of its own, opens it for writing,
+// writes `bytes` and closes it. False when this system has no FIFOs.
+bool feed_fifo(const std::filesystem::path& path, std::string bytes);
+
+// Every byte value once, 0x00 to 0xFF.
+std::string every_byte();
+
+}  // namespace brdtest

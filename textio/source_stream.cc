@@ -23,19 +23,28 @@ SourceStream::SourceStream(const std::string& name) {
   refill();
 }
 
-SourceStream::SourceStream(std::string_view text)
-    : memory_(true), pos_(reinterpret_cast<const unsigned char*>(text.data())), end_(pos_ + text.size()) {}
+SourceStream::SourceStream(std::string_view text, std::size_t chunk)
+    : in_memory_(true),
+      memory_(reinterpret_cast<const unsigned char*>(text.data())),
+      memory_end_(memory_ + text.size()),
+      chunk_(chunk == 0 ? text.size() : chunk) {}
 
 SourceStream::~SourceStream() { close(); }
 
 void SourceStream::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  memory_ = false;
+  in_memory_ = false;
   stop();
 }
 
 bool SourceStream::refill() {
+  if (!ended_ && in_memory_ && memory_ != memory_end_) {
+    pos_ = memory_;
+    end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));
+    memory_ = end_;
+    return true;
+  }
   if (ended_ || file_ == nullptr) {
     stop();
     return false;

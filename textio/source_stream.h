@@ -28,12 +28,14 @@ class SourceStream {
   // names no file.
   explicit SourceStream(const std::string& name);
   // Reads `text` as if it were the bytes of a file; `text` must outlive the stream.
-  explicit SourceStream(std::string_view text);
+  // With `chunk`, the text comes in pieces of that many bytes, as a file
+  // comes in blocks.
+  explicit SourceStream(std::string_view text, std::size_t chunk = 0);
   ~SourceStream();
   SourceStream(const SourceStream&) = delete;
   SourceStream& operator=(const SourceStream&) = delete;
 
-  bool is_open() const { return file_ != nullptr || memory_; }
+  bool is_open() const { return file_ != nullptr || in_memory_; }
 
   // The next character, 0 to 255, or kEnd at the end of the text, at its
   // first Ctrl-Z or after a read error. Once kEnd, always kEnd.
@@ -70,7 +72,11 @@ class SourceStream {
   int stop();
 
   std::FILE* file_ = nullptr;
-  bool memory_ = false;
+  // The text not yet handed out, when reading from memory.
+  bool in_memory_ = false;
+  const unsigned char* memory_ = nullptr;
+  const unsigned char* memory_end_ = nullptr;
+  std::size_t chunk_ = 0;
   std::unique_ptr<unsigned char[]> buffer_;
   const unsigned char* pos_ = nullptr;
   const unsigned char* end_ = nullptr;

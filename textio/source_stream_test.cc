@@ -194,12 +194,15 @@ TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
       {random_text(kBlockSize + 3, "ab\r\n\x1A", 4), "a Ctrl-Z somewhere"},
   };
   for (const Case& c : cases) {
-    for (const bool from_file : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (from_file ? " from a file" : " from memory"));
+    // From a file, from memory in one piece, and from memory in pieces of 1 to 9 bytes.
+    for (std::size_t chunk = 0; chunk < 11; ++chunk) {
+      const bool from_file = chunk == 10;
+      SCOPED_TRACE(std::string(c.what) +
+                   (from_file ? " from a file" : " in pieces of " + std::to_string(chunk)));
       TempFile file(c.bytes);
       auto open = [&]() {
         return from_file ? std::make_unique<SourceStream>(file.path())
-                         : std::make_unique<SourceStream>(std::string_view{c.bytes});
+                         : std::make_unique<SourceStream>(std::string_view{c.bytes}, chunk);
       };
       const std::string expected = copied_one_by_one(*open());
       EXPECT_EQ(copied_in_bulk(*open(), stops), expected);

@@ -1,0 +1,81 @@
+// Fuzz target: the tagging copy of brdclone over several copies, with the
+// flags carried from one copy to the next.
+//
+// Input: one byte for the copy count (1 to 9), one for the size of the pieces
+// the source comes in, then the bytes of a source file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "generator/copy_tagged.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::string decoded(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (c == '\x1A') break;
+    if (c != '\r') text.push_back(c);
+  }
+  return text;
+}
+
+std::string encoded(std::string_view text) {
+  std::string bytes;
+  for (const char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const char count = static_cast<char>('1' + data[0] % 9);
+  const std::size_t chunk = data[1] % 17;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string text = decoded(bytes);
+  const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
+
+  brdclone::TagFlags flags;
+  brdclone::TagFlags plain_flags;
+  for (char n = count; n > '0'; --n) {
+    textio::SourceStream s_ptr(bytes, chunk);
+    std::string copy;
+    textio::DestStream d_ptr(&copy);
+    brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
+    require(d_ptr.close());
+
+    // The same copy one character at a time through the rules, with no bulk
+    // copy: the copy number goes right after each character that completes
+    // a pattern.
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      expected.push_back(c);
+      brdclone::tag_step(plain_flags, static_cast<unsigned char>(c));
+      if (plain_flags.replace == 1) {
+        plain_flags.replace = 0;
+        expected.push_back(n);
+        // Only the end of a pattern is tagged: "N-", "VCC", "GND", or the
+        // character after a slash (which may end the previous copy).
+        require(c == '-' || c == 'C' || c == 'D' || i == 0 || text[i - 1] == '/');
+      }
+    }
+    require(copy == encoded(expected));
+    require(flags == plain_flags);
+    require(flags.replace == 0);
+
+    // Without any pattern letter nothing is added.
+    if (!has_pattern_letter) require(copy == encoded(text));
+  }
+  return 0;
+}

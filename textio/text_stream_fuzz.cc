@@ -1,0 +1,103 @@
+// Fuzz target: the text-mode reader and writer, and the bulk copy.
+//
+// Input: one byte that sets the size of the pieces the text comes in, then
+// the bytes of a file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "textio/dest_stream.h"
+#include "textio/source_stream.h"
+
+namespace {
+
+using textio::DestStream;
+using textio::SourceStream;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The text of a file by the rules: every CR dropped, the end at the first Ctrl-Z.
+std::string decoded(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (c == '\x1A') break;
+    if (c != '\r') text.push_back(c);
+  }
+  return text;
+}
+
+// The bytes of a text by the rules: each LF stored as CR LF.
+std::string encoded(std::string_view text) {
+  std::string bytes;
+  for (const char c : text) {
+    if (c == '\n') bytes.push_back('\r');
+    bytes.push_back(c);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t chunk = data[0] % 17;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string text = decoded(bytes);
+
+  // Read one character at a time.
+  {
+    SourceStream in(bytes, chunk);
+    std::string read;
+    for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) read.push_back(static_cast<char>(c));
+    require(read == text);
+    require(in.get() == SourceStream::kEnd && in.ended() && !in.failed());
+  }
+
+  // Written one character at a time, and read back.
+  std::string written;
+  {
+    DestStream out(&written);
+    out.write(text);
+    require(out.close());
+    require(written == encoded(text));
+    SourceStream back(written, chunk);
+    std::string again;
+    for (int c = back.get(); c != SourceStream::kEnd; c = back.get()) again.push_back(static_cast<char>(c));
+    require(again == text);
+  }
+
+  // The bulk copy, with each stop taken by get(), writes the same bytes.
+  {
+    constexpr textio::StopSet stops("T^ N");
+    SourceStream in(bytes, chunk);
+    std::string sink;
+    DestStream out(&sink);
+    std::string met;
+    for (;;) {
+      in.copy_until(stops, out);
+      const int c = in.get();
+      if (c == SourceStream::kEnd) break;
+      require(c == 'T' || c == '^' || c == ' ' || c == 'N');
+      met.push_back(static_cast<char>(c));
+      out.put(c);
+    }
+    require(out.close());
+    require(sink == written);
+
+    // Skipping stops at the same characters.
+    SourceStream again(bytes, chunk);
+    std::string skipped;
+    for (;;) {
+      again.skip_until(stops);
+      const int c = again.get();
+      if (c == SourceStream::kEnd) break;
+      skipped.push_back(static_cast<char>(c));
+    }
+    require(skipped == met);
+  }
+  return 0;
+}
