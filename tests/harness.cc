@@ -79,6 +79,7 @@ Outcome ProgramTest::run(const std::string& program, const std::string& replies,
       close(fd);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());

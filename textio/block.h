@@ -5,6 +5,6 @@
 namespace textio {
 
 // Files are read and written in blocks of this size.
-inline constexpr std::size_t kBlockSize = 128 * 1024;
+inline constexpr std::size_t kBlockSize = std::size_t{128} * 1024;
 
 }  // namespace textio

@@ -186,7 +186,7 @@ TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
       {"abc\x1A"
        "defT",
        "a Ctrl-Z"},
-      {std::string("\0\x01\t\xFF\x80 T\x7F", 9), "control and high bytes"},
+      {std::string("\0\x01\t\xFF\x80 T\x7F", 8), "control and high bytes"},
       {random_text(3 * kBlockSize + 77, "abcdefgh\r\n\tT^ N", 1), "dense stops over blocks"},
       {random_text(3 * kBlockSize + 5, "abcdefghijklmnopqrstuvwxyz0123456789\r\n", 2) + "T",
        "sparse stops over blocks"},

@@ -1,0 +1,121 @@
+// The programs driven through a pseudo-terminal, as a person at a console
+// would: each reply is typed only once its prompt is on the screen, and the
+// terminal's own line editing (Backspace) shapes the line the program gets.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/harness.h"
+
+namespace brdtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program running on the slave side of a new pseudo-terminal.
+class Terminal {
+ public:
+  Terminal(const std::string& program, const std::filesystem::path& dir) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads the screen until it ends with `text`; false if that has not
+  // happened within a few seconds.
+  bool wait_for(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ends_with(screen_, text)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[256];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      screen_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The exit status, once the program has ended.
+  int status() {
+    int wstatus = 0;
+    for (int i = 0; i < 1000 && waitpid(pid_, &wstatus, WNOHANG) == 0; ++i) usleep(10000);
+    exited_ = true;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  static bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+class TerminalTest : public ProgramTest {};
+
+// The terminal's erase key (Backspace sends DEL) and Enter (CR).
+constexpr char kBackspace = 0x7F;
+constexpr char kEnter = '\r';
+
+TEST_F(TerminalTest, Brdpatch) {
+  write_file("board.brd", "T1 10 20 30 40 50 60 X1\r\n^");
+  Terminal terminal(BRDPATCH_PATH, path(""));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for("enter file name: ")) << "no prompt before the reply: " << terminal.screen();
+  terminal.type(std::string("boards") + kBackspace + ".brd" + kEnter);
+  ASSERT_TRUE(terminal.wait_for("done : ........")) << terminal.screen();
+  EXPECT_EQ(terminal.status(), 0);
+  EXPECT_EQ(read_file("generated.brd"), "T1 10 20 400 400 50 100 X1\r\n^");
+}
+
+TEST_F(TerminalTest, Brdclone) {
+  write_file("net.brd", "N-CLK GND\r\n");
+  Terminal terminal(BRDCLONE_PATH, path(""));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for("enter file name:")) << terminal.screen();
+  terminal.type(std::string("nex") + kBackspace + "t.brd" + kEnter);
+  ASSERT_TRUE(terminal.wait_for("enter number of files"))
+      << "no second prompt before the count: " << terminal.screen();
+  terminal.type(std::string("2") + kEnter);
+  // The terminal shows each copy name on a line of its own (CR LF on screen).
+  ASSERT_TRUE(terminal.wait_for("net2.brd\r\nnet1.brd\r\n")) << terminal.screen();
+  EXPECT_EQ(terminal.status(), 0);
+  EXPECT_EQ(read_file("net2.brd"), "N-2CLK GND2\r\n");
+  EXPECT_EQ(read_file("net1.brd"), "N-1CLK GND1\r\n");
+}
+
+}  // namespace
+}  // namespace brdtest
