@@ -67,11 +67,17 @@ TEST_F(BrdcloneTest, CountIsTheFirstCharacterOfItsReply) {
 TEST_F(BrdcloneTest, ColonCountMakesTenPasses) {
   write_file("b.brd", "GND");
   const Outcome result = run(kBrdclone, "b.brd\n:\n");
-  std::string names;
-  for (char n = ':'; n > '0'; --n) names += std::string("b") + n + ".brd\n";
+  // Windows allows no ':' in a file name: that one copy is refused like any
+  // other copy that cannot be created, and the run goes on.
+  const bool colon_refused = testing_windows_build();
+  std::string names = colon_refused ? "b:.brd\n\ncould not open dest file" : "b:.brd\n";
+  for (char n = '9'; n > '0'; --n) names += std::string("b") + n + ".brd\n";
   EXPECT_EQ(result.console, kPrompts + names);
-  EXPECT_EQ(result.status, 0);
-  for (char n = ':'; n > '0'; --n)
+  EXPECT_EQ(result.status, colon_refused ? 1 : 0);
+  if (!colon_refused) {
+    EXPECT_EQ(read_file("b:.brd"), "GND:");
+  }
+  for (char n = '9'; n > '0'; --n)
     EXPECT_EQ(read_file(std::string("b") + n + ".brd"), std::string("GND") + n);
 }
 
@@ -102,7 +108,10 @@ TEST_F(BrdcloneTest, MissingSourceIsReportedForEveryNumber) {
 TEST_F(BrdcloneTest, SourceThatCannotBeRead) {
   fs::create_directory(path("dir.brd"));
   const Outcome result = run(kBrdclone, "dir.brd\n1\n");
-  EXPECT_EQ(result.console, kPrompts + "dir1.brd\n\ncould not read source file");
+  // Windows refuses to open a directory as a file at all.
+  EXPECT_EQ(result.console,
+            kPrompts + "dir1.brd\n" +
+                (testing_windows_build() ? "\ncould not open source file" : "\ncould not read source file"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(files(), Files{"dir.brd"});
 }

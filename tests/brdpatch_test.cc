@@ -118,7 +118,9 @@ TEST_F(BrdpatchTest, SourceThatCannotBeRead) {
   write_file("generated.brd", "earlier result^");
   fs::create_directory(path("boards"));
   const Outcome result = run(kBrdpatch, "boards\n");
-  EXPECT_EQ(result.console, kPrompt + "\ncould not read source file");
+  // Windows refuses to open a directory as a file at all.
+  EXPECT_EQ(result.console, kPrompt + (testing_windows_build() ? "\ncould not open source file"
+                                                               : "\ncould not read source file"));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(read_file("generated.brd"), "earlier result^");
 }

@@ -22,13 +22,22 @@ namespace {
 // A run that takes longer than this is a hang.
 constexpr auto kTimeLimit = std::chrono::seconds(30);
 
-// Programs run through this launcher when BRD_LAUNCHER names one (an emulator, say).
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The command that runs `program`. BRD_PROGRAM_DIR names another folder of
+// builds of the programs, whose names end in BRD_EXE_SUFFIX; BRD_LAUNCHER
+// names a program that runs them (wine, for a Windows build).
 std::vector<std::string> command_for(const std::string& program) {
   std::vector<std::string> argv;
-  if (const char* launcher = std::getenv("BRD_LAUNCHER"); launcher != nullptr && *launcher != '\0') {
-    argv.emplace_back(launcher);
+  if (const std::string launcher = environment("BRD_LAUNCHER"); !launcher.empty()) argv.push_back(launcher);
+  if (const std::string dir = environment("BRD_PROGRAM_DIR"); !dir.empty()) {
+    argv.push_back((fs::path(dir) / fs::path(program).filename()).string() + environment("BRD_EXE_SUFFIX"));
+  } else {
+    argv.push_back(program);
   }
-  argv.push_back(program);
   return argv;
 }
 
@@ -132,6 +141,8 @@ std::vector<std::string> ProgramTest::files() const {
 }  // namespace brdtest
 
 namespace brdtest {
+
+bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
 
 bool feed_fifo(const std::filesystem::path& path, std::string bytes) {
   if (mkfifo(path.c_str(), 0600) != 0) return false;

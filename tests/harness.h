@@ -48,6 +48,9 @@ namespace brdtest {
 // writes `bytes` and closes it. False when this system has no FIFOs.
 bool feed_fifo(const std::filesystem::path& path, std::string bytes);
 
+// The programs under test are a Windows build (run under wine).
+bool testing_windows_build();
+
 // Every byte value once, 0x00 to 0xFF.
 std::string every_byte();
 
