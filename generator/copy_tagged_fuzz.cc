@@ -10,29 +10,12 @@
 #include <string_view>
 
 #include "generator/copy_tagged.h"
+#include "textio/text_model.h"
 
 namespace {
 
 void require(bool condition) {
   if (!condition) std::abort();
-}
-
-std::string decoded(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    if (c == '\x1A') break;
-    if (c != '\r') text.push_back(c);
-  }
-  return text;
-}
-
-std::string encoded(std::string_view text) {
-  std::string bytes;
-  for (const char c : text) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -42,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char count = static_cast<char>('1' + data[0] % 9);
   const std::size_t chunk = data[1] % 17;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string text = decoded(bytes);
+  const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 
   brdclone::TagFlags flags;
@@ -70,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(c == '-' || c == 'C' || c == 'D' || i == 0 || text[i - 1] == '/');
       }
     }
-    require(copy == encoded(expected));
+    require(copy == textio::encoded_text(expected));
     require(flags == plain_flags);
     require(flags.replace == 0);
 
     // Without any pattern letter nothing is added.
-    if (!has_pattern_letter) require(copy == encoded(text));
+    if (!has_pattern_letter) require(copy == textio::encoded_text(text));
   }
   return 0;
 }

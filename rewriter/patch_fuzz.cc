@@ -10,29 +10,12 @@
 #include <string_view>
 
 #include "rewriter/patch.h"
+#include "textio/text_model.h"
 
 namespace {
 
 void require(bool condition) {
   if (!condition) std::abort();
-}
-
-std::string decoded(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    if (c == '\x1A') break;
-    if (c != '\r') text.push_back(c);
-  }
-  return text;
-}
-
-std::string encoded(std::string_view text) {
-  std::string bytes;
-  for (const char c : text) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
-  }
-  return bytes;
 }
 
 // The rewriting of `text` by the rules, found field by field with find().
@@ -90,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::size_t chunk = data[0] % 17;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string text = decoded(bytes);
+  const std::string text = textio::decoded_text(bytes);
 
   textio::SourceStream fs(bytes, chunk);
   std::string written;
@@ -102,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.text = text;
   model.scan();
   require(marker_met == model.marker);
-  require(written == encoded(model.out));
+  require(written == textio::encoded_text(model.out));
 
   // Nothing after the first marker is ever written, and without a "T" the
   // output is the text up to and including it.
@@ -110,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view head =
       std::string_view(text).substr(0, marker == std::string::npos ? text.size() : marker + 1);
   require(marker_met == (marker != std::string::npos));
-  if (head.find('T') == std::string_view::npos) require(written == encoded(head));
+  if (head.find('T') == std::string_view::npos) require(written == textio::encoded_text(head));
   // Every CR written is the first half of a CR LF.
   for (std::size_t i = 0; i < written.size(); ++i) {
     if (written[i] == '\r') require(i + 1 < written.size() && written[i + 1] == '\n');

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "textio/text_model.h"
 
 namespace brdtest {
 namespace {
@@ -170,17 +171,10 @@ TEST_F(BrdcloneTest, EveryByteValue) {
   // CR is dropped, even without an LF after it. In byte order "/" is
   // followed by the digit "0", "N" by "O", "V" by "W" and "G" by "H", so no
   // pattern is completed and both copies are the source text.
-  std::string source;
-  std::string text;
-  for (const char c : every_byte()) {
-    if (c == '\x1A') continue;
-    source.push_back(c);
-    if (c == '\n') text.push_back('\r');
-    if (c != '\r') text.push_back(c);
-  }
-  write_file("all.brd", source +
-                            "\x1A"
-                            "GND");
+  std::string source = every_byte();
+  source.erase(0x1A, 1);
+  const std::string text = textio::encoded_text(textio::decoded_text(source));
+  write_file("all.brd", source + "\x1A" + "GND");
   const Outcome result = run(kBrdclone, "all.brd\n2\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(read_file("all2.brd"), text);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/harness.h"
+#include "textio/text_model.h"
 
 namespace brdtest {
 namespace {
@@ -160,16 +161,11 @@ TEST_F(BrdpatchTest, EveryByteValue) {
   // NUL, 0xFF and all others are ordinary; a CR is dropped, even without an
   // LF after it; nothing after the marker counts.
   std::string source;
-  std::string expected;
   for (const char c : every_byte()) {
-    if (c == '\x1A' || c == '^') continue;
-    source.push_back(c);
-    if (c == '\n') expected.push_back('\r');
-    if (c != '\r') expected.push_back(c);
+    if (c != '\x1A' && c != '^') source.push_back(c);
   }
-  write_file("board.brd", source +
-                              "^\x1A"
-                              "after");
+  const std::string expected = textio::encoded_text(textio::decoded_text(source));
+  write_file("board.brd", source + "^\x1A" + "after");
   const Outcome result = run(kBrdpatch, "board.brd\n");
   EXPECT_EQ(result.console, kPrompt + kDone);
   EXPECT_EQ(result.status, 0);

@@ -10,6 +10,7 @@
 
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
+#include "textio/text_model.h"
 
 namespace {
 
@@ -20,33 +21,13 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The text of a file by the rules: every CR dropped, the end at the first Ctrl-Z.
-std::string decoded(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    if (c == '\x1A') break;
-    if (c != '\r') text.push_back(c);
-  }
-  return text;
-}
-
-// The bytes of a text by the rules: each LF stored as CR LF.
-std::string encoded(std::string_view text) {
-  std::string bytes;
-  for (const char c : text) {
-    if (c == '\n') bytes.push_back('\r');
-    bytes.push_back(c);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t chunk = data[0] % 17;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::string text = decoded(bytes);
+  const std::string text = textio::decoded_text(bytes);
 
   // Read one character at a time.
   {
@@ -63,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DestStream out(&written);
     out.write(text);
     require(out.close());
-    require(written == encoded(text));
+    require(written == textio::encoded_text(text));
     SourceStream back(written, chunk);
     std::string again;
     for (int c = back.get(); c != SourceStream::kEnd; c = back.get()) again.push_back(static_cast<char>(c));
