@@ -1,74 +1,70 @@
 #include "generator/copy_tagged.h"
 
+#include <array>
+
 namespace brdclone {
 
 namespace {
 
-bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
-
-// With every flag clear, only these characters can change a flag; all others
-// are copied as they come.
+// With every flag clear (state 0), only these characters can change a flag;
+// all others are copied as they come.
 constexpr textio::StopSet kPatternStarts("N/VG");
+
+// The six recognition flags packed into the bits of one state number.
+constexpr std::uint8_t pack(const TagFlags& f) {
+  return static_cast<std::uint8_t>(f.Nflag | f.Cflag << 1 | f.Vflag << 2 | f.CCflag << 3 | f.Gflag << 4 |
+                                   f.Dflag << 5);
+}
+
+constexpr TagFlags unpack(std::uint8_t state) {
+  TagFlags f;
+  f.Nflag = state & 1;
+  f.Cflag = state >> 1 & 1;
+  f.Vflag = state >> 2 & 1;
+  f.CCflag = state >> 3 & 1;
+  f.Gflag = state >> 4 & 1;
+  f.Dflag = state >> 5 & 1;
+  return f;
+}
+
+// What tag_step() does with each character in each state, worked out at
+// build time, so that a character costs one look-up.
+struct Step {
+  std::uint8_t next;  // the state after the character
+  bool tag;           // the character completes a pattern
+};
+
+constexpr auto kSteps = [] {
+  std::array<std::array<Step, 256>, 64> steps{};
+  for (unsigned state = 0; state < 64; ++state) {
+    for (unsigned ch = 0; ch < 256; ++ch) {
+      TagFlags f = unpack(static_cast<std::uint8_t>(state));
+      tag_step(f, static_cast<int>(ch));
+      steps[state][ch] = {pack(f), f.replace == 1};
+    }
+  }
+  return steps;
+}();
 
 }  // namespace
 
-void tag_step(TagFlags& flags, int ch) {
-  auto& [replace, Nflag, Cflag, Vflag, CCflag, Gflag, Dflag] = flags;
-  // "N-" and "/x".
-  if (ch == 'N') {
-    Nflag = 1;
-    Cflag = 0;
-  } else if (ch == '/') {
-    Nflag = 0;
-    Cflag = 1;
-  } else if ((Nflag == 1 && ch == '-') || (Cflag == 1 && !is_digit(ch))) {
-    Nflag = 0;
-    Cflag = 0;
-    replace = 1;
-  } else {
-    Nflag = 0;
-    Cflag = 0;
-  }
-
-  // "VCC" and "GND".
-  if (ch == 'V') {
-    Vflag = 1;
-  } else if (Vflag == 1 && ch == 'C') {
-    CCflag = 1;
-    Vflag = 0;
-  } else if (CCflag == 1 && ch == 'C') {
-    replace = 1;
-    CCflag = 0;
-  } else if (ch == 'G') {
-    Gflag = 1;
-  } else if (Gflag == 1 && ch == 'N') {
-    Dflag = 1;
-    Gflag = 0;
-  } else if (Dflag == 1 && ch == 'D') {
-    replace = 1;
-    Dflag = 0;
-  } else {
-    Vflag = 0;
-    CCflag = 0;
-    Gflag = 0;
-    Dflag = 0;
-  }
-}
-
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
+  // A number still pending goes before the first character, as the rules
+  // write it; the end of each copy leaves none pending.
+  if (flags.replace == 1) d_ptr.put(n);
+  std::uint8_t state = pack(flags);
   for (;;) {
-    if (flags == TagFlags{}) s_ptr.copy_until(kPatternStarts, d_ptr);
+    if (state == 0) s_ptr.copy_until(kPatternStarts, d_ptr);
     const int ch = s_ptr.get();
-    // The number of a completed pattern is written before the end test, so the
-    // last character of the source gets its number too.
-    if (flags.replace == 1) {
-      flags.replace = 0;
-      d_ptr.put(n);
-    }
-    if (ch == textio::SourceStream::kEnd) return;
-    tag_step(flags, ch);
+    if (ch == textio::SourceStream::kEnd) break;
+    const Step step = kSteps[state][ch];
+    state = step.next;
     d_ptr.put(ch);
+    // The number goes right after the character that completes a pattern:
+    // before the next character, or at the end of the source.
+    if (step.tag) d_ptr.put(n);
   }
+  flags = unpack(state);
 }
 
 }  // namespace brdclone

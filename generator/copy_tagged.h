@@ -24,8 +24,50 @@ struct TagFlags {
 
 // Takes one character of the source through the rules: rule A for "N-" and
 // "/x", then rule B for "VCC" and "GND". Sets `replace` when `ch` completes a
-// pattern.
-void tag_step(TagFlags& flags, int ch);
+// pattern. In every branch, a flag that the branch does not name keeps its
+// value.
+constexpr void tag_step(TagFlags& flags, int ch) {
+  auto& [replace, Nflag, Cflag, Vflag, CCflag, Gflag, Dflag] = flags;
+  // "N-" and "/x".
+  if (ch == 'N') {
+    Nflag = 1;
+    Cflag = 0;
+  } else if (ch == '/') {
+    Nflag = 0;
+    Cflag = 1;
+  } else if ((Nflag == 1 && ch == '-') || (Cflag == 1 && !(ch >= '0' && ch <= '9'))) {
+    Nflag = 0;
+    Cflag = 0;
+    replace = 1;
+  } else {
+    Nflag = 0;
+    Cflag = 0;
+  }
+
+  // "VCC" and "GND".
+  if (ch == 'V') {
+    Vflag = 1;
+  } else if (Vflag == 1 && ch == 'C') {
+    CCflag = 1;
+    Vflag = 0;
+  } else if (CCflag == 1 && ch == 'C') {
+    replace = 1;
+    CCflag = 0;
+  } else if (ch == 'G') {
+    Gflag = 1;
+  } else if (Gflag == 1 && ch == 'N') {
+    Dflag = 1;
+    Gflag = 0;
+  } else if (Dflag == 1 && ch == 'D') {
+    replace = 1;
+    Dflag = 0;
+  } else {
+    Vflag = 0;
+    CCflag = 0;
+    Gflag = 0;
+    Dflag = 0;
+  }
+}
 
 // Copies `s_ptr` to `d_ptr` up to the end of the source, writing the copy
 // number `n` right after each character that completes a pattern: "N-", a

@@ -146,3 +146,16 @@ TEST(CopyTaggedTest, EveryOtherByteIsCopiedUnchanged) {
 
 }  // namespace
 }  // namespace brdclone
+
+namespace brdclone {
+namespace {
+
+TEST(CopyTaggedTest, PendingNumberGoesFirst) {
+  TagFlags flags;
+  flags.replace = 1;
+  EXPECT_EQ(tagged("ab", '4', flags), "4ab");
+  EXPECT_EQ(flags, TagFlags{});
+}
+
+}  // namespace
+}  // namespace brdclone
