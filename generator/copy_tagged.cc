@@ -54,8 +54,7 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   for (;;) {
-    if (state == 0) s_ptr.copy_until(kPatternStarts, d_ptr);
-    const int ch = s_ptr.get();
+    const int ch = state == 0 ? s_ptr.copy_to_stop(kPatternStarts, d_ptr) : s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;
     const Step step = kSteps[state][ch];
     state = step.next;

@@ -18,8 +18,7 @@ constexpr StopSet kRunStops(" ^");
 bool patch_board(SourceStream& fs, DestStream& fd) {
   std::uint8_t eof_flag = 0;
   for (;;) {
-    fs.copy_until(kScanStops, fd);
-    const int ch = fs.get();
+    const int ch = fs.copy_to_stop(kScanStops, fd);
     if (ch == SourceStream::kEnd) return false;
     fd.put(ch);
     if (ch == kEndMarker) return true;
@@ -40,6 +39,23 @@ class RecordReader {
 
   bool read(int& ch) {
     ch = fs_.get();
+    return goes_on(ch);
+  }
+
+  // Reads up to and including the next space, writing each character to `fd`.
+  bool copy_run(DestStream& fd) {
+    const int ch = fs_.copy_to_stop(kRunStops, fd);
+    if (!goes_on(ch)) return false;
+    fd.put(ch);
+    return true;
+  }
+
+  // Reads up to and including the next space, writing nothing.
+  bool drop_run() { return goes_on(fs_.skip_to_stop(kRunStops)); }
+
+ private:
+  // False when `ch`, just read, ends the record.
+  bool goes_on(int ch) {
     if (ch == kEndMarker || ch == SourceStream::kEnd) {
       eof_flag_ = 1;
       return false;
@@ -47,28 +63,6 @@ class RecordReader {
     return true;
   }
 
-  // Reads up to and including the next space, writing each character to `fd`.
-  bool copy_run(DestStream& fd) {
-    int ch = 0;
-    do {
-      fs_.copy_until(kRunStops, fd);
-      if (!read(ch)) return false;
-      fd.put(ch);
-    } while (ch != ' ');
-    return true;
-  }
-
-  // Reads up to and including the next space, writing nothing.
-  bool drop_run() {
-    int ch = 0;
-    do {
-      fs_.skip_until(kRunStops);
-      if (!read(ch)) return false;
-    } while (ch != ' ');
-    return true;
-  }
-
- private:
   SourceStream& fs_;
   std::uint8_t& eof_flag_;
 };

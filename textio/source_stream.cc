@@ -72,10 +72,17 @@ std::uint64_t load_word(const unsigned char* bytes) {
 
 }  // namespace
 
+// The byte at the read position is the caller's stop, or the Ctrl-Z that
+// ends the text.
+int SourceStream::take_stop() {
+  const unsigned char c = *pos_++;
+  return c == kCtrlZ ? stop() : c;
+}
+
 template <std::size_t N>
-void SourceStream::copy_until(const StopSet<N>& stops, DestStream& to) {
+int SourceStream::copy_to_stop(const StopSet<N>& stops, DestStream& to) {
   for (;;) {
-    if (pos_ == end_ && !refill()) return;
+    if (pos_ == end_ && !refill()) return kEnd;
     // A byte takes at most two bytes of output (a line feed is CR LF); the
     // stores below may run eight bytes ahead of what they keep.
     const std::span<unsigned char> room = to.room(16);
@@ -112,34 +119,34 @@ void SourceStream::copy_until(const StopSet<N>& stops, DestStream& to) {
     }
     pos_ = in;
     to.commit(out);
-    if (in != in_end) return;  // the caller's character, or a Ctrl-Z for get() to end on
+    if (in != in_end) return take_stop();
   }
 }
 
 template <std::size_t N>
-void SourceStream::skip_until(const StopSet<N>& stops) {
+int SourceStream::skip_to_stop(const StopSet<N>& stops) {
   for (;;) {
-    if (pos_ == end_ && !refill()) return;
+    if (pos_ == end_ && !refill()) return kEnd;
     while (pos_ != end_) {
       if (kLittleEndian && end_ - pos_ >= 8) {
         const std::uint64_t special = stops.special_bytes(load_word(pos_));
         pos_ += special == 0 ? 8 : std::countr_zero(special) / 8;
         if (special == 0) continue;
       }
-      if (stops.width(*pos_) == StopSet<N>::kStop) return;
+      if (stops.width(*pos_) == StopSet<N>::kStop) return take_stop();
       ++pos_;
     }
   }
 }
 
-template void SourceStream::copy_until(const StopSet<1>&, DestStream&);
-template void SourceStream::copy_until(const StopSet<2>&, DestStream&);
-template void SourceStream::copy_until(const StopSet<3>&, DestStream&);
-template void SourceStream::copy_until(const StopSet<4>&, DestStream&);
-template void SourceStream::skip_until(const StopSet<1>&);
-template void SourceStream::skip_until(const StopSet<2>&);
-template void SourceStream::skip_until(const StopSet<3>&);
-template void SourceStream::skip_until(const StopSet<4>&);
+template int SourceStream::copy_to_stop(const StopSet<1>&, DestStream&);
+template int SourceStream::copy_to_stop(const StopSet<2>&, DestStream&);
+template int SourceStream::copy_to_stop(const StopSet<3>&, DestStream&);
+template int SourceStream::copy_to_stop(const StopSet<4>&, DestStream&);
+template int SourceStream::skip_to_stop(const StopSet<1>&);
+template int SourceStream::skip_to_stop(const StopSet<2>&);
+template int SourceStream::skip_to_stop(const StopSet<3>&);
+template int SourceStream::skip_to_stop(const StopSet<4>&);
 
 int SourceStream::stop() {
   ended_ = true;

@@ -50,14 +50,14 @@ class SourceStream {
   }
 
   // Copies characters to `to`, exactly as get() and DestStream::put() one
-  // by one would, up to the next character in `stops`, which is left unread,
-  // or up to the end of the text.
+  // by one would, up to the next character in `stops`. Returns that
+  // character, read but not written, or kEnd at the end of the text.
   template <std::size_t N>
-  void copy_until(const StopSet<N>& stops, DestStream& to);
+  int copy_to_stop(const StopSet<N>& stops, DestStream& to);
   // Reads past characters, exactly as get() one by one would, up to the next
-  // character in `stops`, which is left unread, or up to the end.
+  // character in `stops`, and returns it, or kEnd at the end of the text.
   template <std::size_t N>
-  void skip_until(const StopSet<N>& stops);
+  int skip_to_stop(const StopSet<N>& stops);
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }
@@ -69,6 +69,7 @@ class SourceStream {
 
  private:
   bool refill();
+  int take_stop();
   int stop();
 
   std::FILE* file_ = nullptr;

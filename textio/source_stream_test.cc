@@ -149,8 +149,7 @@ std::string copied_in_bulk(SourceStream& stream, const StopSet<N>& stops) {
   std::string sink;
   DestStream out(&sink);
   for (;;) {
-    stream.copy_until(stops, out);
-    const int c = stream.get();
+    const int c = stream.copy_to_stop(stops, out);
     if (c == SourceStream::kEnd) break;
     out.put(c);
   }
@@ -158,13 +157,12 @@ std::string copied_in_bulk(SourceStream& stream, const StopSet<N>& stops) {
   return sink;
 }
 
-// The characters that skip_until stops at, in order.
+// The characters that skip_to_stop stops at, in order.
 template <std::size_t N>
 std::string stops_met(SourceStream& stream, const StopSet<N>& stops) {
   std::string met;
   for (;;) {
-    stream.skip_until(stops);
-    const int c = stream.get();
+    const int c = stream.skip_to_stop(stops);
     if (c == SourceStream::kEnd) break;
     met.push_back(static_cast<char>(c));
   }

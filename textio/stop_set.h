@@ -9,7 +9,7 @@
 namespace textio {
 
 // `N` characters (one to four) that a caller of the bulk copy
-// (SourceStream::copy_until) wants to look at itself, none of them a control
+// (SourceStream::copy_to_stop) wants to look at itself, none of them a control
 // character, together with what the bulk copy does with every other byte: a
 // carriage return is dropped, a line feed becomes CR LF, a Ctrl-Z stops the
 // copy (it is the end of the text) and everything else is copied as it is.

@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DestStream out(&sink);
     std::string met;
     for (;;) {
-      in.copy_until(stops, out);
-      const int c = in.get();
+      const int c = in.copy_to_stop(stops, out);
       if (c == SourceStream::kEnd) break;
       require(c == 'T' || c == '^' || c == ' ' || c == 'N');
       met.push_back(static_cast<char>(c));
@@ -73,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SourceStream again(bytes, chunk);
     std::string skipped;
     for (;;) {
-      again.skip_until(stops);
-      const int c = again.get();
+      const int c = again.skip_to_stop(stops);
       if (c == SourceStream::kEnd) break;
       skipped.push_back(static_cast<char>(c));
     }
