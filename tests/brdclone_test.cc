@@ -117,25 +117,27 @@ TEST_F(BrdcloneTest, SourceThatCannotBeRead) {
   EXPECT_EQ(files(), Files{"dir.brd"});
 }
 
-TEST_F(BrdcloneTest, CopyThatCannotBeCreatedDoesNotStopTheRun) {
-  write_file("b.brd", "N-");
-  fs::create_directory(path("b2.brd"));
-  const Outcome result = run(kBrdclone, "b.brd\n3\n");
-  EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n\ncould not open dest file" + "b1.brd\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file("b3.brd"), "N-3");
-  EXPECT_EQ(read_file("b1.brd"), "N-1");
-}
-
-TEST_F(BrdcloneTest, CopyOnAFullDiskDoesNotStopTheRun) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  write_file("b.brd", "N-");
-  fs::create_symlink("/dev/full", path("b2.brd"));
-  const Outcome result = run(kBrdclone, "b.brd\n3\n");
-  EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n\ncould not write dest file" + "b1.brd\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file("b3.brd"), "N-3");
-  EXPECT_EQ(read_file("b1.brd"), "N-1");
+TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
+  // Copy 2 is blocked by a directory of its name, or lies on a full disk.
+  const bool have_full_disk = fs::exists("/dev/full");
+  for (const bool full_disk : {false, true}) {
+    if (full_disk && !have_full_disk) continue;
+    write_file("b.brd", "N-");
+    fs::remove_all(path("b2.brd"));
+    if (full_disk) {
+      fs::create_symlink("/dev/full", path("b2.brd"));
+    } else {
+      fs::create_directory(path("b2.brd"));
+    }
+    const Outcome result = run(kBrdclone, "b.brd\n3\n");
+    EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n" +
+                                  (full_disk ? "\ncould not write dest file" : "\ncould not open dest file") +
+                                  "b1.brd\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file("b3.brd"), "N-3");
+    EXPECT_EQ(read_file("b1.brd"), "N-1");
+  }
+  if (!have_full_disk) GTEST_SKIP() << "no /dev/full here for the full-disk case";
 }
 
 TEST_F(BrdcloneTest, CopyThatIsTheSourceLeavesItWhole) {
