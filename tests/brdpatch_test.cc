@@ -101,6 +101,7 @@ TEST_F(BrdpatchTest, SourceWithoutEndMarker) {
     EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file("generated.brd"), c.generated);
+    EXPECT_EQ(read_file("board.brd"), c.source);
   }
 }
 
@@ -133,6 +134,7 @@ TEST_F(BrdpatchTest, DestThatCannotBeCreated) {
   EXPECT_EQ(result.console, kPrompt + "\ncould not open dest file");
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(fs::is_directory(path("generated.brd")));
+  EXPECT_EQ(read_file("board.brd"), "T1 1 2 3 4 5 6 ^");
 }
 
 TEST_F(BrdpatchTest, DestOnAFullDisk) {
@@ -142,6 +144,7 @@ TEST_F(BrdpatchTest, DestOnAFullDisk) {
   const Outcome result = run(kBrdpatch, "board.brd\n");
   EXPECT_EQ(result.console, kPrompt + "\ncould not write dest file");
   EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file("board.brd"), "T1 1 2 3 4 5 6 ^");
 }
 
 TEST_F(BrdpatchTest, SourceThatIsGeneratedBrdIsLeftWhole) {
