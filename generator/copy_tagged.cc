@@ -16,14 +16,16 @@ constexpr std::uint8_t pack(const TagFlags& f) {
                                    f.Dflag << 5);
 }
 
+constexpr std::int8_t bit(std::uint8_t state, int i) { return static_cast<std::int8_t>(state >> i & 1); }
+
 constexpr TagFlags unpack(std::uint8_t state) {
   TagFlags f;
-  f.Nflag = state & 1;
-  f.Cflag = state >> 1 & 1;
-  f.Vflag = state >> 2 & 1;
-  f.CCflag = state >> 3 & 1;
-  f.Gflag = state >> 4 & 1;
-  f.Dflag = state >> 5 & 1;
+  f.Nflag = bit(state, 0);
+  f.Cflag = bit(state, 1);
+  f.Vflag = bit(state, 2);
+  f.CCflag = bit(state, 3);
+  f.Gflag = bit(state, 4);
+  f.Dflag = bit(state, 5);
   return f;
 }
 
