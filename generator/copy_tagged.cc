@@ -8,7 +8,7 @@ namespace {
 
 // With every flag clear (state 0), only these characters can change a flag;
 // all others are copied as they come.
-constexpr textio::StopSet kPatternStarts("N/VG");
+constexpr textio::StopSet<'N', '/', 'V', 'G'> kPatternStarts;
 
 // The six recognition flags packed into the bits of one state number.
 constexpr std::uint8_t pack(const TagFlags& f) {

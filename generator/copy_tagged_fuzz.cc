@@ -2,7 +2,8 @@
 // flags carried from one copy to the next.
 //
 // Input: one byte for the copy count (1 to 9), one for the size of the pieces
-// the source comes in, then the bytes of a source file.
+// the source comes in (0 to 40 bytes, 0 for all at once), then the bytes of a
+// source file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,7 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const char count = static_cast<char>('1' + data[0] % 9);
-  const std::size_t chunk = data[1] % 17;
+  const std::size_t chunk = data[1] % 41;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;

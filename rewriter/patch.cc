@@ -10,8 +10,8 @@ namespace {
 
 // The characters that the scan and the record rewriting look at; all others
 // are copied (or dropped) as they come.
-constexpr StopSet kScanStops("T^");
-constexpr StopSet kRunStops(" ^");
+constexpr StopSet<'T', kEndMarker> kScanStops;
+constexpr StopSet<' ', kEndMarker> kRunStops;
 
 }  // namespace
 

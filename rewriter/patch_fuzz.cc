@@ -1,8 +1,8 @@
 // Fuzz target: the scan and the T-record rewriting of brdpatch, against a
 // model written over the whole text at once.
 //
-// Input: one byte that sets the size of the pieces the source comes in, then
-// the bytes of a source file.
+// Input: one byte that sets the size of the pieces the source comes in (0 to
+// 40 bytes, 0 for all at once), then the bytes of a source file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +71,7 @@ struct Model {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = data[0] % 17;
+  const std::size_t chunk = data[0] % 41;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string text = textio::decoded_text(bytes);
 

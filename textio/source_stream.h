@@ -1,16 +1,19 @@
 // A board file read as DOS-family text, one character at a time.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "textio/dest_stream.h"
 #include "textio/stop_set.h"
 
 namespace textio {
-
-class DestStream;
 
 // Reads a file in the text mode of DOS-family systems: every carriage return
 // (0x0D) is dropped wherever it stands, and the first Ctrl-Z (0x1A) is the end
@@ -20,8 +23,6 @@ class DestStream;
 class SourceStream {
  public:
   static constexpr int kEnd = -1;
-  static constexpr unsigned char kCarriageReturn = 0x0D;
-  static constexpr unsigned char kCtrlZ = 0x1A;
 
   // Opens the file `name` for reading and reads its first block, so that
   // failed() already tells whether it can be read. A name holding a NUL byte
@@ -52,12 +53,57 @@ class SourceStream {
   // Copies characters to `to`, exactly as get() and DestStream::put() one
   // by one would, up to the next character in `stops`. Returns that
   // character, read but not written, or kEnd at the end of the text.
-  template <std::size_t N>
-  int copy_to_stop(const StopSet<N>& stops, DestStream& to);
+  template <unsigned char... kStops>
+  int copy_to_stop(StopSet<kStops...> stops, DestStream& to) {
+    constexpr std::size_t kWindow = stops.kWindow;
+    for (;;) {
+      // A window at a time, up to the first byte that needs a look of its
+      // own: every byte before it comes out as it went in (in a CR LF, the
+      // CR is dropped and the LF written as CR LF). That byte, and the last
+      // few of a block, go through get() and put().
+      const std::span<unsigned char> room = to.room(kWindow);
+      const unsigned char* in = pos_;
+      unsigned char* out = room.data();
+      for (std::size_t left = std::min(static_cast<std::size_t>(end_ - in), room.size()); left >= kWindow;
+           left -= kWindow) {
+        const unsigned looks = stops.looks_in(in);
+        std::memcpy(out, in, kWindow);
+        if (looks != 0) {
+          in += std::countr_zero(looks);
+          out += std::countr_zero(looks);
+          break;
+        }
+        in += kWindow;
+        out += kWindow;
+      }
+      pos_ = in;
+      to.commit(out);
+      const int c = get();
+      if (c == kEnd || stops.ends_copy(c)) return c;
+      to.put(c);
+    }
+  }
+
   // Reads past characters, exactly as get() one by one would, up to the next
   // character in `stops`, and returns it, or kEnd at the end of the text.
-  template <std::size_t N>
-  int skip_to_stop(const StopSet<N>& stops);
+  template <unsigned char... kStops>
+  int skip_to_stop(StopSet<kStops...> stops) {
+    constexpr std::size_t kWindow = stops.kWindow;
+    for (;;) {
+      const unsigned char* in = pos_;
+      for (std::size_t left = static_cast<std::size_t>(end_ - in); left >= kWindow; left -= kWindow) {
+        const unsigned ends = stops.ends_in(in);
+        if (ends != 0) {
+          in += std::countr_zero(ends);
+          break;
+        }
+        in += kWindow;
+      }
+      pos_ = in;
+      const int c = get();
+      if (c == kEnd || stops.ends_copy(c)) return c;
+    }
+  }
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }
@@ -69,7 +115,6 @@ class SourceStream {
 
  private:
   bool refill();
-  int take_stop();
   int stop();
 
   std::FILE* file_ = nullptr;

@@ -144,8 +144,8 @@ std::string copied_one_by_one(SourceStream& stream) {
 }
 
 // The bulk copy up to each stop, with the stop itself taken by get().
-template <std::size_t N>
-std::string copied_in_bulk(SourceStream& stream, const StopSet<N>& stops) {
+template <unsigned char... kStops>
+std::string copied_in_bulk(SourceStream& stream, StopSet<kStops...> stops) {
   std::string sink;
   DestStream out(&sink);
   for (;;) {
@@ -158,8 +158,8 @@ std::string copied_in_bulk(SourceStream& stream, const StopSet<N>& stops) {
 }
 
 // The characters that skip_to_stop stops at, in order.
-template <std::size_t N>
-std::string stops_met(SourceStream& stream, const StopSet<N>& stops) {
+template <unsigned char... kStops>
+std::string stops_met(SourceStream& stream, StopSet<kStops...> stops) {
   std::string met;
   for (;;) {
     const int c = stream.skip_to_stop(stops);
@@ -171,7 +171,7 @@ std::string stops_met(SourceStream& stream, const StopSet<N>& stops) {
 
 TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
   const std::string stop_chars = "T^ N";
-  constexpr StopSet stops("T^ N");
+  constexpr StopSet<'T', '^', ' ', 'N'> stops;
   struct Case {
     std::string bytes;
     const char* what;
@@ -192,9 +192,12 @@ TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
       {random_text(kBlockSize + 3, "ab\r\n\x1A", 4), "a Ctrl-Z somewhere"},
   };
   for (const Case& c : cases) {
-    // From a file, from memory in one piece, and from memory in pieces of 1 to 9 bytes.
-    for (std::size_t chunk = 0; chunk < 11; ++chunk) {
-      const bool from_file = chunk == 10;
+    // From memory in one piece (0) or in pieces of a few bytes, some about
+    // the width of the bulk copy's window, and from a file (kFromFile).
+    constexpr std::size_t kFromFile = 99;
+    constexpr std::size_t kPieces[] = {0, 1, 2, 3, 5, 9, 15, 16, 17, 31, 33, 48, kFromFile};
+    for (const std::size_t chunk : kPieces) {
+      const bool from_file = chunk == kFromFile;
       SCOPED_TRACE(std::string(c.what) +
                    (from_file ? " from a file" : " in pieces of " + std::to_string(chunk)));
       TempFile file(c.bytes);

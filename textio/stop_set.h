@@ -1,74 +1,94 @@
-// The characters at which a bulk copy of the text stops.
+// The characters at which a bulk copy of the text stops, and how the copy
+// finds them sixteen bytes at a time.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <stdexcept>
+
+// Every x86-64 processor has SSE2: there a window is looked at with a few
+// vector compares. Elsewhere the look is made one byte at a time.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textio {
 
-// `N` characters (one to four) that a caller of the bulk copy
-// (SourceStream::copy_to_stop) wants to look at itself, none of them a control
-// character, together with what the bulk copy does with every other byte: a
-// carriage return is dropped, a line feed becomes CR LF, a Ctrl-Z stops the
-// copy (it is the end of the text) and everything else is copied as it is.
-template <std::size_t N>
+// The two bytes that the text mode of DOS-family systems treats specially.
+inline constexpr unsigned char kCarriageReturn = 0x0D;
+inline constexpr unsigned char kCtrlZ = 0x1A;
+
+// The characters (one to four) that a caller of the bulk copy
+// (SourceStream::copy_to_stop) wants to look at itself, none of them a
+// control character. The copy also stops at a Ctrl-Z, the end of the text.
+// The stops are part of the type, so that the look at a window is made
+// with constants.
+template <unsigned char... kStops>
 class StopSet {
-  static_assert(N >= 1 && N <= 4, "one to four stops");
+  static_assert(sizeof...(kStops) >= 1 && sizeof...(kStops) <= 4, "one to four stops");
+  static_assert(((kStops >= 0x20) && ...), "control characters are the stream's own");
 
  public:
-  // How many bytes of output a byte of the source takes; kStop for a byte
-  // that ends the bulk copy.
-  static constexpr std::uint8_t kDropped = 0;
-  static constexpr std::uint8_t kPlain = 1;
-  static constexpr std::uint8_t kLineFeed = 2;
-  static constexpr std::uint8_t kStop = 3;
+  // The bulk copy looks at the text in windows of this many bytes.
+  static constexpr std::size_t kWindow = 16;
 
-  constexpr explicit StopSet(const char (&stops)[N + 1]) {
-    for (unsigned c = 0; c < 256; ++c) {
-      width_[c] = kPlain;
-      first_[c] = static_cast<unsigned char>(c);
-    }
-    width_[0x0D] = kDropped;
-    width_['\n'] = kLineFeed;
-    first_['\n'] = 0x0D;
-    width_[0x1A] = kStop;
-    for (std::size_t i = 0; i < N; ++i) {
-      const auto c = static_cast<unsigned char>(stops[i]);
-      if (c < 0x20) throw std::invalid_argument("control characters are the stream's own");
-      width_[c] = kStop;
-      repeated_[i] = kOnes * c;
-    }
+  // `c` is one of the stops, or the Ctrl-Z that ends the text.
+  static constexpr bool ends_copy(int c) { return c == kCtrlZ || ((c == kStops) || ...); }
+
+  // For the window at `p`: bit i is set when byte i ends a copy.
+  static unsigned ends_in(const unsigned char* p) {
+#if defined(__SSE2__)
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return mask(ends(window));
+#else
+    return ends_in_one_by_one(p);
+#endif
   }
 
-  constexpr std::uint8_t width(unsigned char c) const { return width_[c]; }
-  // The first byte of the output for `c`: the CR of a line feed's CR LF, or
-  // `c` itself. When the output is two bytes, the second is a line feed.
-  constexpr unsigned char first(unsigned char c) const { return first_[c]; }
+  // For the window at `p`: bit i is set when byte i cannot be copied as it
+  // stands: a byte that ends a copy, a carriage return that is not followed
+  // by a line feed in the window, or a line feed that does not follow a
+  // carriage return in the window. The usual line end, CR LF, stays as it is.
+  static unsigned looks_in(const unsigned char* p) {
+#if defined(__SSE2__)
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned cr = mask(equal(window, kCarriageReturn));
+    const unsigned lf = mask(equal(window, '\n'));
+    const unsigned cr_lf = cr & lf >> 1;  // the CR of each CR LF
+    return mask(ends(window)) | (cr & ~cr_lf) | (lf & ~(cr_lf << 1));
+#else
+    return looks_in_one_by_one(p);
+#endif
+  }
 
-  // For eight bytes read as one little-endian word: a word with the high bit
-  // set in the byte of each control character and each stop. The lowest set
-  // bit is exact; bits above it may be set for bytes that are neither.
-  constexpr std::uint64_t special_bytes(std::uint64_t word) const {
-    std::uint64_t found = (word - kOnes * 0x20) & ~word;  // below 0x20
-    for (const std::uint64_t r : repeated_) found |= zero_bytes(word ^ r);
-    return found & kHighBits;
+  // ends_in() and looks_in() one byte at a time, as they are defined.
+  static constexpr unsigned ends_in_one_by_one(const unsigned char* p) {
+    unsigned found = 0;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      if (ends_copy(p[i])) found |= 1U << i;
+    }
+    return found;
+  }
+  static constexpr unsigned looks_in_one_by_one(const unsigned char* p) {
+    unsigned found = ends_in_one_by_one(p);
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      const bool lone_cr = p[i] == kCarriageReturn && !(i + 1 < kWindow && p[i + 1] == '\n');
+      const bool lone_lf = p[i] == '\n' && !(i > 0 && p[i - 1] == kCarriageReturn);
+      if (lone_cr || lone_lf) found |= 1U << i;
+    }
+    return found;
   }
 
  private:
-  static constexpr std::uint64_t kOnes = 0x0101010101010101;
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-  // The high bit set in each zero byte (and perhaps in bytes above one).
-  static constexpr std::uint64_t zero_bytes(std::uint64_t x) { return (x - kOnes) & ~x; }
-
-  std::array<std::uint8_t, 256> width_{};
-  std::array<unsigned char, 256> first_{};
-  std::array<std::uint64_t, N> repeated_{};
+#if defined(__SSE2__)
+  static __m128i equal(__m128i window, unsigned char c) {
+    return _mm_cmpeq_epi8(window, _mm_set1_epi8(static_cast<char>(c)));
+  }
+  static unsigned mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+  static __m128i ends(__m128i window) {
+    __m128i found = equal(window, kCtrlZ);
+    ((found = _mm_or_si128(found, equal(window, kStops))), ...);
+    return found;
+  }
+#endif
 };
-
-template <std::size_t L>
-StopSet(const char (&)[L]) -> StopSet<L - 1>;
 
 }  // namespace textio

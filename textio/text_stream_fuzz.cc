@@ -1,7 +1,7 @@
 // Fuzz target: the text-mode reader and writer, and the bulk copy.
 //
-// Input: one byte that sets the size of the pieces the text comes in, then
-// the bytes of a file.
+// Input: one byte that sets the size of the pieces the text comes in (0 to
+// 40 bytes, 0 for all at once), then the bytes of a file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +25,7 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = data[0] % 17;
+  const std::size_t chunk = data[0] % 41;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string text = textio::decoded_text(bytes);
 
@@ -53,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The bulk copy, with each stop taken by get(), writes the same bytes.
   {
-    constexpr textio::StopSet stops("T^ N");
+    constexpr textio::StopSet<'T', '^', ' ', 'N'> stops;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i + stops.kWindow <= bytes.size(); ++i) {
+      require(stops.looks_in(raw + i) == stops.looks_in_one_by_one(raw + i));
+      require(stops.ends_in(raw + i) == stops.ends_in_one_by_one(raw + i));
+    }
     SourceStream in(bytes, chunk);
     std::string sink;
     DestStream out(&sink);
