@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,7 +32,15 @@ class DestStream {
     if (ch == '\n') put_byte('\r');
     put_byte(static_cast<unsigned char>(ch));
   }
+  // Writes `text` as put() would, one character at a time; a short text
+  // without a line feed (the replacement of a field, say) in one step.
   void write(std::string_view text) {
+    if (text.size() <= kShortText && text.find('\n') == std::string_view::npos) {
+      unsigned char* out = room(kShortText).data();
+      std::memcpy(out, text.data(), text.size());
+      commit(out + text.size());
+      return;
+    }
     for (const char c : text) put(c);
   }
   // The free room of the buffer, for bytes to be stored into as they are
@@ -60,6 +69,7 @@ class DestStream {
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;
   bool failed_ = false;
+  static constexpr std::size_t kShortText = 16;
 };
 
 }  // namespace textio

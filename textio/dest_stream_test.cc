@@ -76,6 +76,13 @@ TEST(DestStreamTest, WritesAcrossBlocks) {
   stream.write(text);
   EXPECT_TRUE(stream.close());
   EXPECT_EQ(sink, bytes);
+
+  // The same text written in short pieces, with and without line feeds.
+  std::string pieces_sink;
+  DestStream pieces(&pieces_sink);
+  for (std::size_t i = 0; i < text.size(); i += 2) pieces.write(std::string_view(text).substr(i, 2));
+  EXPECT_TRUE(pieces.close());
+  EXPECT_EQ(pieces_sink, bytes);
 }
 
 TEST(DestStreamTest, FullDiskIsReportedAtClose) {
