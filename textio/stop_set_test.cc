@@ -63,7 +63,7 @@ void expect_look_as_defined(const std::string& alphabet, unsigned seed) {
 }
 
 TEST(StopSetTest, LookAgreesWithItsDefinition) {
-  expect_look_as_defined<ScanStops>(std::string("T^t\r\n\x1A \x0B\x8D", 10), 1);
+  expect_look_as_defined<ScanStops>(std::string("T^t\r\n\x1A \x0B\x8D", 9), 1);
   expect_look_as_defined<PatternStops>(std::string("N/VGn-\r\n\x1A\xCE", 10), 2);
 }
 
