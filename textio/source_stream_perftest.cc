@@ -1,73 +1,32 @@
 // Speed of the text streams over a board text in memory: one character at a
 // time, and in bulk.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
-#include "bench/board.h"
-#include "textio/block.h"
-#include "textio/dest_stream.h"
-#include "textio/source_stream.h"
+#include "bench/perftest.h"
 
 namespace textio {
 namespace {
 
-const std::string& board() {
-  static const std::string text = bench::board_text(std::uint64_t{16} << 20);
-  return text;
-}
-
-void finish(benchmark::State& state, std::string& sink) {
-  benchmark::DoNotOptimize(sink.data());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board().size()));
-}
-
 void BM_CopyOneByOne(benchmark::State& state) {
-  std::string sink;
-  for (auto _ : state) {
-    sink.clear();
-    SourceStream in(board(), kBlockSize);
-    DestStream out(&sink);
+  bench::measure_filter(state, [](SourceStream& in, DestStream& out) {
     for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) out.put(c);
-    out.close();
-  }
-  finish(state, sink);
+  });
 }
 BENCHMARK(BM_CopyOneByOne);
 
-// The bulk copy up to the end marker, which stands only at the end.
+// The bulk copy up to each of `Stops`, each stop then written by put().
+template <typename Stops>
 void BM_CopyInBulk(benchmark::State& state) {
-  std::string sink;
-  for (auto _ : state) {
-    sink.clear();
-    SourceStream in(board(), kBlockSize);
-    DestStream out(&sink);
-    for (int c = in.copy_to_stop(StopSet<'^'>{}, out); c != SourceStream::kEnd;
-         c = in.copy_to_stop(StopSet<'^'>{}, out)) {
+  bench::measure_filter(state, [](SourceStream& in, DestStream& out) {
+    for (int c = in.copy_to_stop(Stops{}, out); c != SourceStream::kEnd; c = in.copy_to_stop(Stops{}, out)) {
       out.put(c);
     }
-    out.close();
-  }
-  finish(state, sink);
+  });
 }
-BENCHMARK(BM_CopyInBulk);
-
-// The bulk copy stopping at every space, as inside a T record.
-void BM_CopyToEverySpace(benchmark::State& state) {
-  std::string sink;
-  for (auto _ : state) {
-    sink.clear();
-    SourceStream in(board(), kBlockSize);
-    DestStream out(&sink);
-    for (int c = in.copy_to_stop(StopSet<' '>{}, out); c != SourceStream::kEnd;
-         c = in.copy_to_stop(StopSet<' '>{}, out)) {
-      out.put(c);
-    }
-    out.close();
-  }
-  finish(state, sink);
-}
-BENCHMARK(BM_CopyToEverySpace);
+// The end marker stands only at the end: plain text all the way.
+using ToEndMarker = StopSet<'^'>;
+BENCHMARK_TEMPLATE(BM_CopyInBulk, ToEndMarker);
+// A stop every few characters, as inside a T record.
+using ToEverySpace = StopSet<' '>;
+BENCHMARK_TEMPLATE(BM_CopyInBulk, ToEverySpace);
 
 }  // namespace
 }  // namespace textio
