@@ -1,31 +1,24 @@
 // Fuzz target: the tagging copy of brdclone over several copies, with the
 // flags carried from one copy to the next.
 //
-// Input: one byte for the copy count (1 to 9), one for the size of the pieces
-// the source comes in (0 to 40 bytes, 0 for all at once), then the bytes of a
-// source file.
+// Input: one byte for the copy count (1 to 9), then a PiecedSource
+// (textio/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "generator/copy_tagged.h"
+#include "textio/fuzz_input.h"
 #include "textio/text_model.h"
 
-namespace {
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using textio::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  textio::PiecedSource source;
+  if (!textio::pieced_source(data, size, 1, source)) return 0;
+  const auto [chunk, bytes] = source;
   const char count = static_cast<char>('1' + data[0] % 9);
-  const std::size_t chunk = data[1] % 41;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 

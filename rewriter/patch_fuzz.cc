@@ -1,22 +1,19 @@
 // Fuzz target: the scan and the T-record rewriting of brdpatch, against a
 // model written over the whole text at once.
 //
-// Input: one byte that sets the size of the pieces the source comes in (0 to
-// 40 bytes, 0 for all at once), then the bytes of a source file.
+// Input: a PiecedSource (textio/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "rewriter/patch.h"
+#include "textio/fuzz_input.h"
 #include "textio/text_model.h"
 
-namespace {
+using textio::require;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 // The rewriting of `text` by the rules, found field by field with find().
 struct Model {
@@ -70,9 +67,9 @@ struct Model {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t chunk = data[0] % 41;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  textio::PiecedSource source;
+  if (!textio::pieced_source(data, size, 0, source)) return 0;
+  const auto [chunk, bytes] = source;
   const std::string text = textio::decoded_text(bytes);
 
   textio::SourceStream fs(bytes, chunk);

@@ -1,32 +1,24 @@
 // Fuzz target: the text-mode reader and writer, and the bulk copy.
 //
-// Input: one byte that sets the size of the pieces the text comes in (0 to
-// 40 bytes, 0 for all at once), then the bytes of a file.
+// Input: a PiecedSource (textio/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "textio/dest_stream.h"
+#include "textio/fuzz_input.h"
 #include "textio/source_stream.h"
 #include "textio/text_model.h"
 
-namespace {
-
 using textio::DestStream;
+using textio::require;
 using textio::SourceStream;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t chunk = data[0] % 41;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  textio::PiecedSource source;
+  if (!textio::pieced_source(data, size, 0, source)) return 0;
+  const auto [chunk, bytes] = source;
   const std::string text = textio::decoded_text(bytes);
 
   // Read one character at a time.

@@ -1,0 +1,33 @@
+// What the fuzz targets share: a failed check, and a source file taken from
+// the fuzzer's input together with the size of the pieces it comes in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace textio {
+
+// Ends the run, so that libFuzzer keeps the input, when `condition` is false.
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The fuzzer's input read as one byte that sets the size of the pieces the
+// source comes in (0 to 40 bytes, 0 for all at once), then the bytes of the
+// source file.
+struct PiecedSource {
+  std::size_t chunk;
+  std::string_view bytes;
+};
+
+// The input from `data[skip]` on, as a PiecedSource; false when it is empty.
+inline bool pieced_source(const std::uint8_t* data, std::size_t size, std::size_t skip, PiecedSource& out) {
+  if (size <= skip) return false;
+  out.chunk = data[skip] % 41;
+  out.bytes = std::string_view(reinterpret_cast<const char*>(data) + skip + 1, size - skip - 1);
+  return true;
+}
+
+}  // namespace textio
