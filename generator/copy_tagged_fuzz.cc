@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char n = count; n > '0'; --n) {
     textio::SourceStream s_ptr(bytes, chunk);
     std::string copy;
-    textio::DestStream d_ptr(&copy);
+    textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
     brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
     require(d_ptr.close());
 

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   textio::SourceStream fs(bytes, chunk);
   std::string written;
-  textio::DestStream fd(&written);
+  textio::DestStream fd(&written, textio::DestStream::kMinBlock + chunk);
   const bool marker_met = brdpatch::patch_board(fs, fd);
   require(fd.close());
 

@@ -1,6 +1,6 @@
 #include "textio/dest_stream.h"
 
-#include "textio/block.h"
+#include <algorithm>
 
 namespace textio {
 
@@ -11,10 +11,10 @@ DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-DestStream::DestStream(std::string* sink)
-    : sink_(sink), buffer_(std::make_unique<unsigned char[]>(kBlockSize)) {
+DestStream::DestStream(std::string* sink, std::size_t block)
+    : sink_(sink), block_(std::max(block, kMinBlock)), buffer_(std::make_unique<unsigned char[]>(block_)) {
   pos_ = buffer_.get();
-  end_ = pos_ + kBlockSize;
+  end_ = pos_ + block_;
 }
 
 DestStream::~DestStream() { close(); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/block.h"
+
 namespace textio {
 
 // Writes a file in the text mode of DOS-family systems: each line feed is
@@ -17,11 +19,14 @@ namespace textio {
 // and reported by close().
 class DestStream {
  public:
+  static constexpr std::size_t kMinBlock = 16;
+
   // Opens the file `name` for writing: a missing file is created, an existing
   // one is cut to length 0. A name holding a NUL byte names no file.
   explicit DestStream(const std::string& name);
-  // Appends the bytes to `sink` instead of a file (tests, in-memory use).
-  explicit DestStream(std::string* sink);
+  // Appends the bytes to `sink` instead of a file (tests, in-memory use), in
+  // blocks of `block` bytes, kMinBlock at the least.
+  explicit DestStream(std::string* sink, std::size_t block = kBlockSize);
   ~DestStream();
   DestStream(const DestStream&) = delete;
   DestStream& operator=(const DestStream&) = delete;
@@ -65,11 +70,12 @@ class DestStream {
 
   std::FILE* file_ = nullptr;
   std::string* sink_ = nullptr;
+  std::size_t block_;
   std::unique_ptr<unsigned char[]> buffer_;
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;
   bool failed_ = false;
-  static constexpr std::size_t kShortText = 16;
+  static constexpr std::size_t kShortText = kMinBlock;
 };
 
 }  // namespace textio

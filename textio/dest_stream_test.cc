@@ -64,25 +64,28 @@ TEST(DestStreamTest, TruncatesAnExistingFile) {
 }
 
 TEST(DestStreamTest, WritesAcrossBlocks) {
-  // Line ends fall on every block boundary, one CR LF split across two blocks.
+  // Line ends fall on block boundaries, some CR LF split across two blocks.
   std::string text;
   std::string bytes;
   while (bytes.size() < 3 * kBlockSize + 7) {
     text += "GND\n";
     bytes += "GND\r\n";
   }
-  std::string sink;
-  DestStream stream(&sink);
-  stream.write(text);
-  EXPECT_TRUE(stream.close());
-  EXPECT_EQ(sink, bytes);
+  for (const std::size_t block : {kBlockSize, DestStream::kMinBlock, DestStream::kMinBlock + 3}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    std::string sink;
+    DestStream stream(&sink, block);
+    stream.write(text);
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ(sink, bytes);
 
-  // The same text written in short pieces, with and without line feeds.
-  std::string pieces_sink;
-  DestStream pieces(&pieces_sink);
-  for (std::size_t i = 0; i < text.size(); i += 2) pieces.write(std::string_view(text).substr(i, 2));
-  EXPECT_TRUE(pieces.close());
-  EXPECT_EQ(pieces_sink, bytes);
+    // The same text written in short pieces, with and without line feeds.
+    std::string pieces_sink;
+    DestStream pieces(&pieces_sink, block);
+    for (std::size_t i = 0; i < text.size(); i += 2) pieces.write(std::string_view(text).substr(i, 2));
+    EXPECT_TRUE(pieces.close());
+    EXPECT_EQ(pieces_sink, bytes);
+  }
 }
 
 TEST(DestStreamTest, FullDiskIsReportedAtClose) {

@@ -15,8 +15,9 @@ inline void require(bool condition) {
 }
 
 // The fuzzer's input read as one byte that sets the size of the pieces the
-// source comes in (0 to 40 bytes, 0 for all at once), then the bytes of the
-// source file.
+// source comes in (0 to 40 bytes, 0 for all at once; the output is written in
+// blocks of DestStream::kMinBlock plus that many bytes), then the bytes of
+// the source file.
 struct PiecedSource {
   std::size_t chunk;
   std::string_view bytes;

@@ -143,11 +143,12 @@ std::string copied_one_by_one(SourceStream& stream) {
   return sink;
 }
 
-// The bulk copy up to each stop, with the stop itself taken by get().
+// The bulk copy up to each stop, with the stop itself taken by get(), written
+// in output blocks of `block` bytes.
 template <unsigned char... kStops>
-std::string copied_in_bulk(SourceStream& stream, StopSet<kStops...> stops) {
+std::string copied_in_bulk(SourceStream& stream, StopSet<kStops...> stops, std::size_t block) {
   std::string sink;
-  DestStream out(&sink);
+  DestStream out(&sink, block);
   for (;;) {
     const int c = stream.copy_to_stop(stops, out);
     if (c == SourceStream::kEnd) break;
@@ -206,7 +207,8 @@ TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
                          : std::make_unique<SourceStream>(std::string_view{c.bytes}, chunk);
       };
       const std::string expected = copied_one_by_one(*open());
-      EXPECT_EQ(copied_in_bulk(*open(), stops), expected);
+      EXPECT_EQ(copied_in_bulk(*open(), stops, kBlockSize), expected);
+      EXPECT_EQ(copied_in_bulk(*open(), stops, DestStream::kMinBlock + 1), expected);
 
       std::string expected_stops;
       for (const char ch : expected) {

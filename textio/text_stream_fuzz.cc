@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Written one character at a time, and read back.
   std::string written;
   {
-    DestStream out(&written);
+    DestStream out(&written, DestStream::kMinBlock + chunk);
     out.write(text);
     require(out.close());
     require(written == textio::encoded_text(text));
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SourceStream in(bytes, chunk);
     std::string sink;
-    DestStream out(&sink);
+    DestStream out(&sink, DestStream::kMinBlock + chunk);
     std::string met;
     for (;;) {
       const int c = in.copy_to_stop(stops, out);
