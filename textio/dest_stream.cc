@@ -11,10 +11,11 @@ DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-DestStream::DestStream(std::string* sink, std::size_t block)
-    : sink_(sink), block_(std::max(block, kMinBlock)), buffer_(std::make_unique<unsigned char[]>(block_)) {
+DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
+  block = std::max(block, kMinBlock);
+  buffer_ = std::make_unique<unsigned char[]>(block);
   pos_ = buffer_.get();
-  end_ = pos_ + block_;
+  end_ = pos_ + block;
 }
 
 DestStream::~DestStream() { close(); }

@@ -70,7 +70,6 @@ class DestStream {
 
   std::FILE* file_ = nullptr;
   std::string* sink_ = nullptr;
-  std::size_t block_;
   std::unique_ptr<unsigned char[]> buffer_;
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;
