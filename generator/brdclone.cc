@@ -5,6 +5,7 @@
 
 #include "generator/copy_tagged.h"
 #include "generator/file_cpy.h"
+#include "generator/texts.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/same_file.h"
@@ -18,21 +19,21 @@ bool make_copy(const std::string& name, const std::string& dest, char n, brdclon
                textio::Console& console) {
   textio::SourceStream s_ptr(name);
   if (!s_ptr.is_open()) {
-    console.write("\ncould not open source file");
+    console.write(brdclone::kCannotOpenSource);
     return false;
   }
   if (s_ptr.failed()) {
-    console.write("\ncould not read source file");
+    console.write(brdclone::kCannotReadSource);
     return false;
   }
   // Opening the copy would cut the source to nothing before it is read.
   if (textio::same_file(name, dest)) {
-    console.write("\nsource and dest are the same file");
+    console.write(brdclone::kSameFile);
     return false;
   }
   textio::DestStream d_ptr(dest);
   if (!d_ptr.is_open()) {
-    console.write("\ncould not open dest file");
+    console.write(brdclone::kCannotOpenDest);
     return false;
   }
 
@@ -42,11 +43,11 @@ bool make_copy(const std::string& name, const std::string& dest, char n, brdclon
 
   bool made = true;
   if (s_ptr.failed()) {
-    console.write("\ncould not read source file");
+    console.write(brdclone::kCannotReadSource);
     made = false;
   }
   if (!written) {
-    console.write("\ncould not write dest file");
+    console.write(brdclone::kCannotWriteDest);
     made = false;
   }
   return made;
@@ -58,9 +59,9 @@ int main() {
   textio::Console console;
   brdclone::TagFlags flags;  // cleared once, for all the copies of the run
 
-  console.write("enter file name:");
+  console.write(brdclone::kNamePrompt);
   const std::string name = console.read_line();
-  console.write("enter number of files");
+  console.write(brdclone::kCountPrompt);
   // The count is one character, compared with '0' as a signed 8-bit value;
   // the end of input gives -1 and so no copies.
   signed char n = static_cast<signed char>(console.read_char());

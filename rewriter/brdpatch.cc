@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rewriter/patch.h"
+#include "rewriter/texts.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/same_file.h"
@@ -17,28 +18,28 @@ const std::string kDestName = "generated.brd";
 
 int main() {
   textio::Console console;
-  console.write("enter file name: ");
+  console.write(brdpatch::kPrompt);
   const std::string name = console.read_line();
 
   textio::SourceStream fs(name);
   if (!fs.is_open()) {
-    console.write("\ncould not open source file");
+    console.write(brdpatch::kCannotOpenSource);
     return 1;
   }
   if (fs.failed()) {
-    console.write("\ncould not read source file");
+    console.write(brdpatch::kCannotReadSource);
     return 1;
   }
   // Opening the output would cut the source to nothing before it is read.
   if (textio::same_file(name, kDestName)) {
     fs.close();
-    console.write("\nsource and dest are the same file");
+    console.write(brdpatch::kSameFile);
     return 1;
   }
   textio::DestStream fd(kDestName);
   if (!fd.is_open()) {
     fs.close();
-    console.write("\ncould not open dest file");
+    console.write(brdpatch::kCannotOpenDest);
     return 1;
   }
 
@@ -48,16 +49,16 @@ int main() {
 
   bool ok = true;
   if (fs.failed()) {
-    console.write("\ncould not read source file");
+    console.write(brdpatch::kCannotReadSource);
     ok = false;
   } else if (!marker_met) {
-    console.write("\nno end marker in source file");
+    console.write(brdpatch::kNoEndMarker);
     ok = false;
   }
   if (!written) {
-    console.write("\ncould not write dest file");
+    console.write(brdpatch::kCannotWriteDest);
     ok = false;
   }
-  if (ok) console.write("done : ........");
+  if (ok) console.write(brdpatch::kDone);
   return ok && !console.failed() ? 0 : 1;
 }
