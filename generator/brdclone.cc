@@ -26,7 +26,7 @@ bool make_copy(const std::string& name, const std::string& dest, char n, brdclon
     console.write(brdclone::kCannotReadSource);
     return false;
   }
-  // Opening the copy would cut the source to nothing before it is read.
+  // The copy would take the place of the source.
   if (textio::same_file(name, dest)) {
     console.write(brdclone::kSameFile);
     return false;
@@ -39,7 +39,14 @@ bool make_copy(const std::string& name, const std::string& dest, char n, brdclon
 
   brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
   s_ptr.close();
-  const bool written = d_ptr.close();
+  // A source that could not be read to its end gives no copy: an earlier
+  // file of the copy's name stays.
+  bool written = !d_ptr.failed();
+  if (s_ptr.failed()) {
+    d_ptr.discard();
+  } else {
+    written = d_ptr.close();
+  }
 
   bool made = true;
   if (s_ptr.failed()) {

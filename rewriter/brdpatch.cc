@@ -30,7 +30,7 @@ int main() {
     console.write(brdpatch::kCannotReadSource);
     return 1;
   }
-  // Opening the output would cut the source to nothing before it is read.
+  // The output would take the place of the source.
   if (textio::same_file(name, kDestName)) {
     fs.close();
     console.write(brdpatch::kSameFile);
@@ -45,7 +45,15 @@ int main() {
 
   const bool marker_met = brdpatch::patch_board(fs, fd);
   fs.close();
-  const bool written = fd.close();
+  // A source that could not be read to its end gives no result: the earlier
+  // "generated.brd" stays. Without an end marker the whole source was read,
+  // and what it gave is the result.
+  bool written = !fd.failed();
+  if (fs.failed()) {
+    fd.discard();
+  } else {
+    written = fd.close();
+  }
 
   bool ok = true;
   if (fs.failed()) {

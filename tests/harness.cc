@@ -1,7 +1,9 @@
 #include "tests/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,9 +58,36 @@ void ProgramTest::TearDown() {
   fs::remove_all(dir_, error);
 }
 
-Outcome ProgramTest::run(const std::string& program, const std::string& replies, Stdin in, Stdout out) {
-  const fs::path replies_path = dir_.parent_path() / (dir_.filename().string() + ".replies");
-  const fs::path console_path = dir_.parent_path() / (dir_.filename().string() + ".console");
+Outcome ProgramTest::run(const std::string& program, const std::string& replies, Stdin in, Stdout out,
+                         const Child& child) {
+  return finish(start(program, replies, in, out, child));
+}
+
+namespace {
+
+// In the child: the limits and the user that `child` asks for.
+void set_up_child(const Child& child) {
+  if (child.file_size_limit > 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(child.file_size_limit),
+                       static_cast<rlim_t>(child.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  }
+  if (child.umask >= 0) umask(static_cast<mode_t>(child.umask));
+  if (child.unprivileged && geteuid() == 0) {
+    constexpr gid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+  }
+}
+
+}  // namespace
+
+Running ProgramTest::start(const std::string& program, const std::string& replies, Stdin in, Stdout out,
+                           const Child& child) {
+  replies_path_ = dir_.parent_path() / (dir_.filename().string() + ".replies");
+  console_path_ = dir_.parent_path() / (dir_.filename().string() + ".console");
+  const fs::path& replies_path = replies_path_;
+  const fs::path& console_path = console_path_;
   { std::ofstream(replies_path, std::ios::binary) << replies; }
   int gone[2] = {-1, -1};
   if (out == Stdout::kReaderGone) {
@@ -69,6 +98,7 @@ Outcome ProgramTest::run(const std::string& program, const std::string& replies,
   const std::vector<std::string> args = command_for(program);
   const pid_t pid = fork();
   if (pid == 0) {
+    set_up_child(child);
     if (chdir(dir_.c_str()) != 0) _exit(126);
     if (in == Stdin::kClosed) {
       close(0);
@@ -95,7 +125,12 @@ Outcome ProgramTest::run(const std::string& program, const std::string& replies,
     _exit(127);
   }
   if (gone[1] >= 0) close(gone[1]);
+  return {pid, program};
+}
 
+Outcome ProgramTest::finish(const Running& running) {
+  const pid_t pid = running.pid;
+  const std::string& program = running.program;
   Outcome result;
   int wstatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -109,12 +144,13 @@ Outcome ProgramTest::run(const std::string& program, const std::string& replies,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!result.timed_out && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (!result.timed_out && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   EXPECT_FALSE(result.timed_out) << program << " did not finish";
 
-  std::ifstream console(console_path, std::ios::binary);
+  std::ifstream console(console_path_, std::ios::binary);
   result.console.assign(std::istreambuf_iterator<char>(console), std::istreambuf_iterator<char>());
-  fs::remove(replies_path);
-  fs::remove(console_path);
+  fs::remove(replies_path_);
+  fs::remove(console_path_);
   return result;
 }
 
@@ -129,9 +165,9 @@ std::string ProgramTest::read_file(const std::string& name) const {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> ProgramTest::files() const {
+std::vector<std::string> ProgramTest::files(const std::string& sub) const {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / sub)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -17,7 +17,22 @@ enum class Stdout { kCaptured, kClosed, kReaderGone };
 struct Outcome {
   std::string console;  // all that the program wrote to standard output
   int status = -1;      // the exit status; -1 when it did not exit normally
+  int signal = 0;       // the signal that ended it; 0 when none did
   bool timed_out = false;
+};
+
+// How the program's process is set up, beyond its standard streams.
+struct Child {
+  long file_size_limit = 0;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
+                              // write beyond it fails with EFBIG; 0 for no limit
+  int umask = -1;             // the umask of the run; -1 keeps the test's own
+  bool unprivileged = false;  // run as the user nobody when the test runs as root
+};
+
+// A program started by ProgramTest::start() and not yet waited for.
+struct Running {
+  int pid = -1;
+  std::string program;
 };
 
 // A fresh, empty folder for each test; the program runs there.
@@ -28,16 +43,24 @@ class ProgramTest : public ::testing::Test {
 
   // Runs `program` (a path) in the folder with `replies` on standard input.
   Outcome run(const std::string& program, const std::string& replies, Stdin in = Stdin::kReplies,
-              Stdout out = Stdout::kCaptured);
+              Stdout out = Stdout::kCaptured, const Child& child = {});
+  // The same in two halves: start() returns once the program is started,
+  // finish() waits for its end (and kills it after a time limit).
+  Running start(const std::string& program, const std::string& replies, Stdin in = Stdin::kReplies,
+                Stdout out = Stdout::kCaptured, const Child& child = {});
+  Outcome finish(const Running& running);
 
   std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+  const std::filesystem::path& dir() const { return dir_; }
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
-  // The names of the files in the folder, sorted.
-  std::vector<std::string> files() const;
+  // The names of the files in the folder (or in its subfolder `sub`), sorted.
+  std::vector<std::string> files(const std::string& sub = ".") const;
 
  private:
   std::filesystem::path dir_;
+  std::filesystem::path replies_path_;
+  std::filesystem::path console_path_;
 };
 
 }  // namespace brdtest

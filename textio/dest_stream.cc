@@ -5,10 +5,8 @@
 namespace textio {
 
 DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
-  if (name.find('\0') != std::string::npos) return;
-  file_ = std::fopen(name.c_str(), "wb");
-  // The stream does its own buffering; the C library's would copy every block twice.
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
+  file_ = std::make_unique<OutputFile>(name);
+  if (!file_->is_open()) file_.reset();
 }
 
 DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
@@ -18,12 +16,12 @@ DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
   end_ = pos_ + block;
 }
 
-DestStream::~DestStream() { close(); }
+DestStream::~DestStream() { discard(); }
 
 void DestStream::flush() {
   const std::size_t n = static_cast<std::size_t>(pos_ - buffer_.get());
   if (file_ != nullptr) {
-    if (n > 0 && std::fwrite(buffer_.get(), 1, n, file_) != n) failed_ = true;
+    if (n > 0 && !file_->write(buffer_.get(), n)) failed_ = true;
   } else if (sink_ != nullptr) {
     sink_->append(reinterpret_cast<const char*>(buffer_.get()), n);
   }
@@ -33,11 +31,25 @@ void DestStream::flush() {
 bool DestStream::close() {
   if (is_open()) {
     flush();
-    if (file_ != nullptr && std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (file_ != nullptr) {
+      // After a failed write the output is incomplete: it must not replace anything.
+      if (failed_) {
+        file_->discard();
+      } else if (!file_->commit()) {
+        failed_ = true;
+      }
+    }
+    file_.reset();
     sink_ = nullptr;
   }
   return !failed_;
+}
+
+void DestStream::discard() {
+  if (file_ != nullptr) file_->discard();
+  file_.reset();
+  sink_ = nullptr;
+  pos_ = buffer_.get();
 }
 
 }  // namespace textio

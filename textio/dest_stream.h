@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "textio/block.h"
+#include "textio/output_file.h"
 
 namespace textio {
 
@@ -17,12 +18,17 @@ namespace textio {
 // close. The conversion is done here over a binary file, so the same text
 // gives the same bytes on every platform. A write that fails is remembered
 // and reported by close().
+//
+// An output file replaces an earlier file of its name only when close()
+// succeeds (see OutputFile): a run that fails or is cut short leaves the
+// earlier file as it was.
 class DestStream {
  public:
   static constexpr std::size_t kMinBlock = 16;
 
   // Opens the file `name` for writing: a missing file is created, an existing
-  // one is cut to length 0. A name holding a NUL byte names no file.
+  // one is replaced by what is written, at the close. A name holding a NUL
+  // byte names no file.
   explicit DestStream(const std::string& name);
   // Appends the bytes to `sink` instead of a file (tests, in-memory use), in
   // blocks of `block` bytes, kMinBlock at the least.
@@ -57,9 +63,17 @@ class DestStream {
   }
   void commit(unsigned char* end) { pos_ = end; }
 
-  // Writes what is buffered and closes the file. True when every write, the
-  // last one and the close included, succeeded. Safe to call twice.
+  // Writes what is buffered and closes the file, which then takes the place
+  // of the earlier file of its name. True when every write, the last one and
+  // the replacement included, succeeded; otherwise the earlier file stays.
+  // Safe to call twice.
   bool close();
+  // Closes the file without making it the output: what was written is
+  // dropped and the earlier file stays. A stream that is neither closed nor
+  // discarded is discarded when it goes.
+  void discard();
+  // Some write so far has failed.
+  bool failed() const { return failed_; }
 
  private:
   void put_byte(unsigned char b) {
@@ -68,7 +82,7 @@ class DestStream {
   }
   void flush();
 
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<OutputFile> file_;
   std::string* sink_ = nullptr;
   std::unique_ptr<unsigned char[]> buffer_;
   unsigned char* pos_ = nullptr;

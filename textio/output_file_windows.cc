@@ -1,0 +1,147 @@
+// OutputFile on Windows: a new file made with CREATE_NEW beside the target,
+// MoveFileEx() to replace it, and a console control handler that removes the
+// hidden file on Ctrl-C, Ctrl-Break and the closing of the console window.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "textio/output_file.h"
+
+namespace textio {
+
+namespace {
+
+// The hidden file that an interrupt must remove, or empty; a program has one
+// output open at a time. The handler runs on a thread of its own, so the
+// making, renaming and removing of the file are done under this lock.
+std::mutex pending_lock;
+std::string pending_temp;
+
+BOOL WINAPI remove_pending_temp(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      // The lock is kept to the end, so that the run cannot rename the file
+      // after it was removed.
+      pending_lock.lock();
+      // The file is open with FILE_SHARE_DELETE: it goes when the process does.
+      if (!pending_temp.empty()) DeleteFileA(pending_temp.c_str());
+      ExitProcess(1);
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void install_handler() {
+  static bool installed = false;
+  if (!installed) installed = SetConsoleCtrlHandler(remove_pending_temp, TRUE) != 0;
+}
+
+// A name for the hidden file that differs from run to run and from try to try.
+std::string temp_name(const std::string& target, unsigned attempt) {
+  const std::string::size_type slash = target.find_last_of("/\\:");
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+  seed = seed * 6364136223846793005ULL + attempt * 1442695040888963407ULL;
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix.push_back(kDigits[(seed >> 40) % 36]);
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+  }
+  return folder + "." + file + "." + suffix;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& name) : target_(name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return;
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return;
+  bool plain_file = true;
+  if (exists) {
+    // A device (NUL, CON, ...) is written in place.
+    HANDLE probe = CreateFileA(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+      plain_file = GetFileType(probe) == FILE_TYPE_DISK;
+      CloseHandle(probe);
+    }
+  }
+  if (plain_file) {
+    install_handler();
+    const std::lock_guard<std::mutex> lock(pending_lock);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp = temp_name(name, attempt);
+      HANDLE handle = CreateFileA(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        handle_ = handle;
+        temp_ = temp;
+        pending_temp = temp;
+        return;
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  // A device, or a folder where no new file can be made.
+  in_place_ = true;
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::is_open() const { return handle_ != nullptr; }
+
+bool OutputFile::write(const unsigned char* data, std::size_t n) {
+  while (n > 0) {
+    const DWORD piece = n > (1U << 30) ? (1U << 30) : static_cast<DWORD>(n);
+    DWORD written = 0;
+    if (!WriteFile(handle_, data, piece, &written, nullptr) || written == 0) return false;
+    data += written;
+    n -= written;
+  }
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (handle_ == nullptr) return false;
+  if (in_place_) {
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = nullptr;
+    return closed;
+  }
+  bool done = FlushFileBuffers(handle_) != 0;
+  done = CloseHandle(handle_) != 0 && done;
+  handle_ = nullptr;
+  const std::lock_guard<std::mutex> lock(pending_lock);
+  done = done &&
+         MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!done) DeleteFileA(temp_.c_str());
+  pending_temp.clear();
+  temp_.clear();
+  return done;
+}
+
+void OutputFile::discard() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
+  if (temp_.empty()) return;
+  const std::lock_guard<std::mutex> lock(pending_lock);
+  DeleteFileA(temp_.c_str());
+  pending_temp.clear();
+  temp_.clear();
+}
+
+}  // namespace textio
