@@ -67,6 +67,15 @@ namespace {
 
 // In the child: the limits and the user that `child` asks for.
 void set_up_child(const Child& child) {
+  // A run starts as it would from a terminal, whatever the test runner
+  // ignores or blocks: the programs leave an ignored interrupt ignored.
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (const int interrupt : {SIGINT, SIGTERM, SIGHUP}) {
+    signal(interrupt, SIG_DFL);
+    sigaddset(&interrupts, interrupt);
+  }
+  sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
   if (child.file_size_limit > 0) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(child.file_size_limit),

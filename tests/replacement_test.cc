@@ -101,7 +101,10 @@ TEST_F(ReplacementTest, InterruptKeepsTheEarlierOutput) {
       EXPECT_TRUE(temp_file_present(program.output)) << "the run never opened its output";
       kill(running.pid, sig);
       const Outcome result = finish(running);
+      // A writer still waiting for a reader gets one, which goes at once.
+      const int reader = open(path("board.brd").c_str(), O_RDONLY | O_NONBLOCK);
       done.set_value();
+      if (reader >= 0) close(reader);
       writer.join();
       EXPECT_EQ(result.signal, sig);
       EXPECT_EQ(read_file(program.output), kEarlier);

@@ -110,7 +110,7 @@ OutputFile::OutputFile(const std::string& name) {
     fd_ = mkstemp(temp.data());
     if (fd_ >= 0) {
       temp_ = temp;
-      (void)0;
+      pending_temp.store(temp_.c_str());
       if (exists) {
         // As close to the earlier file as the process may make it.
         const bool owner_kept = fchown(fd_, earlier.st_uid, earlier.st_gid) == 0;
