@@ -116,6 +116,7 @@ TEST_F(ReplacementTest, InterruptKeepsTheEarlierOutput) {
 }
 
 TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX symbolic links";
   fs::create_directory(path("keep"));
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
@@ -135,7 +136,7 @@ TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
 }
 
 TEST_F(ReplacementTest, DeviceBehindTheOutputIsWrittenInPlace) {
-  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null here";
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX devices";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);

@@ -52,12 +52,20 @@ TEST(DestStreamTest, TextModeRules) {
   std::filesystem::remove(path);
 }
 
-TEST(DestStreamTest, TruncatesAnExistingFile) {
-  const std::filesystem::path path = temp_path("truncate");
+TEST(DestStreamTest, ReplacesAnExistingFileAtTheClose) {
+  const std::filesystem::path path = temp_path("replace");
   std::ofstream(path, std::ios::binary) << "a much longer earlier content\r\n";
+  {
+    DestStream dropped(path.string());
+    ASSERT_TRUE(dropped.is_open());
+    dropped.write(std::string(2 * kBlockSize, 'x'));  // some of it reaches the disk
+    dropped.discard();
+  }
+  EXPECT_EQ(file_bytes(path), "a much longer earlier content\r\n");
   DestStream stream(path.string());
   ASSERT_TRUE(stream.is_open());
   stream.write("new\n");
+  EXPECT_EQ(file_bytes(path), "a much longer earlier content\r\n");
   EXPECT_TRUE(stream.close());
   EXPECT_EQ(file_bytes(path), "new\r\n");
   std::filesystem::remove(path);

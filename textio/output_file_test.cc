@@ -1,0 +1,102 @@
+#include "textio/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace textio {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("output_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static bool put(OutputFile& file, const std::string& bytes) {
+    return file.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+
+ private:
+  fs::path dir_;
+};
+
+using Files = std::vector<std::string>;
+
+TEST_F(OutputFileTest, CommitReplacesTheEarlierFile) {
+  write("out.brd", "a much longer earlier content\r\n");
+  OutputFile file(path("out.brd"));
+  ASSERT_TRUE(file.is_open());
+  EXPECT_FALSE(file.in_place());
+  EXPECT_TRUE(put(file, "new\r\n"));
+  // Until the commit, the earlier file is whole and the new bytes are in a
+  // hidden file beside it.
+  EXPECT_EQ(read("out.brd"), "a much longer earlier content\r\n");
+  const Files during = files();
+  ASSERT_EQ(during.size(), 2U);
+  EXPECT_EQ(during[0].rfind(".out.brd.", 0), 0U) << during[0];
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(read("out.brd"), "new\r\n");
+  EXPECT_EQ(files(), Files{"out.brd"});
+}
+
+TEST_F(OutputFileTest, DiscardOrDestructionKeepsTheEarlierFile) {
+  write("out.brd", "earlier");
+  {
+    OutputFile file(path("out.brd"));
+    EXPECT_TRUE(put(file, "dropped"));
+    file.discard();
+    file.discard();
+  }
+  {
+    OutputFile file(path("out.brd"));
+    EXPECT_TRUE(put(file, "dropped"));
+  }
+  EXPECT_EQ(read("out.brd"), "earlier");
+  EXPECT_EQ(files(), Files{"out.brd"});
+  {
+    OutputFile file(path("new.brd"));
+    EXPECT_TRUE(put(file, "dropped"));
+  }
+  EXPECT_EQ(files(), Files{"out.brd"});  // a name that did not exist still does not
+}
+
+TEST_F(OutputFileTest, NamesThatAreNoOutput) {
+  fs::create_directory(path("folder"));
+  for (const std::string& name :
+       {std::string(), path("folder"), path("missing/out.brd"), std::string("x\0y", 3)}) {
+    OutputFile file(name);
+    EXPECT_FALSE(file.is_open()) << name;
+  }
+  EXPECT_EQ(files(), Files{"folder"});
+}
+
+}  // namespace
+}  // namespace textio
