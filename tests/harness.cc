@@ -174,6 +174,10 @@ std::string ProgramTest::read_file(const std::string& name) const {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+void ProgramTest::clear() const {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+}
+
 std::vector<std::string> ProgramTest::files(const std::string& sub) const {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / sub)) {

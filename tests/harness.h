@@ -54,6 +54,8 @@ class ProgramTest : public ::testing::Test {
   const std::filesystem::path& dir() const { return dir_; }
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
+  // Removes every file in the folder.
+  void clear() const;
   // The names of the files in the folder (or in its subfolder `sub`), sorted.
   std::vector<std::string> files(const std::string& sub = ".") const;
 

@@ -11,6 +11,16 @@ namespace textio {
 // next reply is awaited. Replies are read as DOS-family console text: carriage
 // returns are dropped, and a Ctrl-Z (0x1A) ends the reply and, from then on,
 // standard input, just as the real end of input does.
+//
+// On Windows the console is a window and names may be in any language. A
+// reply typed in a console window is read as the characters typed (UTF-16)
+// and handed out as UTF-8; a reply from a pipe or a file is taken as UTF-8
+// when it is valid UTF-8, and otherwise in the console's input code page (the
+// OEM code page when there is none). Texts are written to a console window
+// as characters, and to a pipe or a file in the encoding the last reply came
+// in. A program that has its console window to itself (started by a
+// double-click) keeps the window open at its end until the user presses
+// Enter or closes it, so that the whole dialogue can be read.
 class Console {
  public:
   static constexpr int kEnd = -1;
@@ -19,6 +29,9 @@ class Console {
   Console();
   // Talks over the given streams (tests).
   Console(std::FILE* in, std::FILE* out);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Writes `text` and shows it at once. A failed write (a closed or broken
   // standard output) is remembered, never fatal.
@@ -37,11 +50,29 @@ class Console {
 
  private:
   int read_byte();
-
+  int next_byte();
+  void write_bytes(std::string_view bytes);
   std::FILE* in_;
   std::FILE* out_;
   bool ended_ = false;
   bool failed_ = false;
+#ifdef _WIN32
+  bool read_typed();
+  void* input_window_ = nullptr;   // standard input, when it is a console window
+  void* output_window_ = nullptr;  // standard output, when it is a console window
+  std::string typed_;              // what was typed and is not yet read, as UTF-8
+  std::size_t typed_at_ = 0;
+  wchar_t typed_half_ = 0;            // the first half of a surrogate pair still to come
+  unsigned reply_code_page_ = 65001;  // the code page of the last reply (CP_UTF8 at first)
+#endif
 };
+
+// Whether a program at its end waits for the user before its console window
+// goes: only when it is the one process on its console (as a double-click
+// starts it) and neither standard input nor standard output is redirected.
+// A program started from a console window or a script shares that console.
+constexpr bool keeps_window_open(unsigned console_processes, bool input_is_console, bool output_is_console) {
+  return console_processes == 1 && input_is_console && output_is_console;
+}
 
 }  // namespace textio

@@ -99,5 +99,26 @@ TEST(ConsoleTest, FailedWriteIsRemembered) {
   std::fclose(full);
 }
 
+TEST(ConsoleTest, KeepsWindowOpenOnlyForAWindowOfItsOwn) {
+  struct Case {
+    unsigned processes;
+    bool input_is_console;
+    bool output_is_console;
+    bool keeps_open;
+  };
+  const Case cases[] = {
+      {1, true, true, true},                               // started by a double-click
+      {2, true, true, false},                              // started from a console window or a script
+      {3, true, true, false},   {0, false, false, false},  // no console at all
+      {1, false, true, false},                             // input redirected
+      {1, true, false, false},                             // output redirected
+      {1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(keeps_window_open(c.processes, c.input_is_console, c.output_is_console), c.keeps_open)
+        << c.processes << " " << c.input_is_console << " " << c.output_is_console;
+  }
+}
+
 }  // namespace
 }  // namespace textio

@@ -46,14 +46,16 @@ class OutputFile {
   bool in_place() const { return in_place_; }
 
  private:
-  std::string target_;  // the file to be replaced: the name, or where its links lead
-  std::string temp_;    // the hidden file, while it exists
-  bool in_place_ = false;
 #ifdef _WIN32
+  std::wstring target_;  // the file to be replaced
+  std::wstring temp_;    // the hidden file, while it exists
   void* handle_ = nullptr;
 #else
+  std::string target_;  // the file to be replaced: the name, or where its links lead
+  std::string temp_;    // the hidden file, while it exists
   int fd_ = -1;
 #endif
+  bool in_place_ = false;
 };
 
 }  // namespace textio

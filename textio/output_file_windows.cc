@@ -1,12 +1,13 @@
 // OutputFile on Windows: a new file made with CREATE_NEW beside the target,
 // MoveFileEx() to replace it, and a console control handler that removes the
 // hidden file on Ctrl-C, Ctrl-Break and the closing of the console window.
+// Every name goes to the system in UTF-16.
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 
+#include "textio/file_name.h"
 #include "textio/output_file.h"
 
 namespace textio {
@@ -17,7 +18,7 @@ namespace {
 // output open at a time. The handler runs on a thread of its own, so the
 // making, renaming and removing of the file are done under this lock.
 std::mutex pending_lock;
-std::string pending_temp;
+std::wstring pending_temp;
 
 BOOL WINAPI remove_pending_temp(DWORD event) {
   switch (event) {
@@ -30,7 +31,7 @@ BOOL WINAPI remove_pending_temp(DWORD event) {
       // after it was removed.
       pending_lock.lock();
       // The file is open with FILE_SHARE_DELETE: it goes when the process does.
-      if (!pending_temp.empty()) DeleteFileA(pending_temp.c_str());
+      if (!pending_temp.empty()) DeleteFileW(pending_temp.c_str());
       ExitProcess(1);
     }
     default:
@@ -43,35 +44,37 @@ void install_handler() {
   if (!installed) installed = SetConsoleCtrlHandler(remove_pending_temp, TRUE) != 0;
 }
 
-// A name for the hidden file that differs from run to run and from try to try.
-std::string temp_name(const std::string& target, unsigned attempt) {
-  const std::string::size_type slash = target.find_last_of("/\\:");
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+// A name for the hidden file beside `target` that differs from run to run and
+// from try to try.
+std::wstring temp_name(const std::wstring& target, unsigned attempt) {
+  const std::wstring::size_type slash = target.find_last_of(L"/\\:");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+  const std::wstring file = slash == std::wstring::npos ? target : target.substr(slash + 1);
   unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
   seed = seed * 6364136223846793005ULL + attempt * 1442695040888963407ULL;
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string suffix;
+  static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::wstring suffix;
   for (int i = 0; i < 6; ++i) {
     suffix.push_back(kDigits[(seed >> 40) % 36]);
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
   }
-  return folder + "." + file + "." + suffix;
+  return folder + L"." + file + L"." + suffix;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& name) : target_(name) {
+OutputFile::OutputFile(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return;
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  target_ = to_utf16(name);
+  const DWORD attributes = GetFileAttributesW(target_.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return;
   bool plain_file = true;
   if (exists) {
     // A device (NUL, CON, ...) is written in place.
-    HANDLE probe = CreateFileA(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
       plain_file = GetFileType(probe) == FILE_TYPE_DISK;
       CloseHandle(probe);
@@ -81,8 +84,8 @@ OutputFile::OutputFile(const std::string& name) : target_(name) {
     install_handler();
     const std::lock_guard<std::mutex> lock(pending_lock);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp = temp_name(name, attempt);
-      HANDLE handle = CreateFileA(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+      const std::wstring temp = temp_name(target_, attempt);
+      HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         handle_ = handle;
@@ -95,7 +98,7 @@ OutputFile::OutputFile(const std::string& name) : target_(name) {
   }
   // A device, or a folder where no new file can be made.
   in_place_ = true;
-  HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
 }
@@ -127,8 +130,8 @@ bool OutputFile::commit() {
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
   done = done &&
-         MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!done) DeleteFileA(temp_.c_str());
+         MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!done) DeleteFileW(temp_.c_str());
   pending_temp.clear();
   temp_.clear();
   return done;
@@ -139,7 +142,7 @@ void OutputFile::discard() {
   handle_ = nullptr;
   if (temp_.empty()) return;
   const std::lock_guard<std::mutex> lock(pending_lock);
-  DeleteFileA(temp_.c_str());
+  DeleteFileW(temp_.c_str());
   pending_temp.clear();
   temp_.clear();
 }

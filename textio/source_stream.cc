@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "textio/block.h"
+#include "textio/file_name.h"
 
 namespace textio {
 
 SourceStream::SourceStream(const std::string& name) {
   if (name.find('\0') != std::string::npos) return;
-  file_ = std::fopen(name.c_str(), "rb");
+  file_ = open_file(name, "rb");
   if (file_ == nullptr) return;
   // The stream does its own buffering; the C library's would copy every block twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);

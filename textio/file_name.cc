@@ -1,0 +1,93 @@
+#include "textio/file_name.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace textio {
+
+bool is_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    unsigned min = 0;  // the lowest code point that needs this length
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      min = 0x10000;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) return false;
+    unsigned code_point = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code_point = code_point << 6 | (next & 0x3F);
+    }
+    if (code_point < min || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring decode(std::string_view bytes, unsigned code_page) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string encode(std::wstring_view wide, unsigned code_page) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+}  // namespace
+
+std::wstring to_utf16(std::string_view utf8) { return decode(utf8, CP_UTF8); }
+std::string to_utf8(std::wstring_view utf16) { return encode(utf16, CP_UTF8); }
+
+std::string utf8_from_code_page(std::string_view bytes, unsigned code_page) {
+  return to_utf8(decode(bytes, code_page));
+}
+
+std::string code_page_from_utf8(std::string_view utf8, unsigned code_page) {
+  return encode(to_utf16(utf8), code_page);
+}
+
+std::filesystem::path file_path(const std::string& name) { return std::filesystem::path(to_utf16(name)); }
+
+std::FILE* open_file(const std::string& name, const char* mode) {
+  return _wfopen(to_utf16(name).c_str(), to_utf16(mode).c_str());
+}
+
+#else
+
+std::filesystem::path file_path(const std::string& name) { return std::filesystem::path(name); }
+
+std::FILE* open_file(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+
+#endif
+
+}  // namespace textio

@@ -1,0 +1,32 @@
+// File names as the programs hold them. On POSIX systems a name is bytes,
+// passed to the system as it was typed. On Windows a name is held as UTF-8
+// and every file operation takes it in UTF-16, so that a name in any
+// language opens the file it names.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace textio {
+
+// True when `bytes` is well-formed UTF-8: no stray continuation byte, no
+// overlong form, no surrogate, nothing above U+10FFFF.
+bool is_utf8(std::string_view bytes);
+
+// The name as std::filesystem takes it.
+std::filesystem::path file_path(const std::string& name);
+
+// Opens the file `name` with the C library's `mode` ("rb", ...).
+std::FILE* open_file(const std::string& name, const char* mode);
+
+#ifdef _WIN32
+std::wstring to_utf16(std::string_view utf8);
+std::string to_utf8(std::wstring_view utf16);
+// `bytes` in the Windows code page `code_page`, as UTF-8, and back.
+std::string utf8_from_code_page(std::string_view bytes, unsigned code_page);
+std::string code_page_from_utf8(std::string_view utf8, unsigned code_page);
+#endif
+
+}  // namespace textio
