@@ -42,7 +42,10 @@ TEST_F(NamesTest, BrdcloneMakesAndShowsCopiesOfAnyName) {
   for (const std::string& name : kNames) {
     write_file(name + ".brd", kBoard);
     const Outcome result = run(BRDCLONE_PATH, name + ".brd\n2\n");
-    EXPECT_EQ(result.console, "enter file name:enter number of files" + name + "2.brd\n" + name + "1.brd\n");
+    std::string console = "enter file name:enter number of files";
+    console += name + "2.brd\n";
+    console += name + "1.brd\n";
+    EXPECT_EQ(result.console, console);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(name + "2.brd"), "T1 1 2 3 4 5 6 N-2X^\r\n");
     EXPECT_EQ(files(), sorted({name + ".brd", name + "1.brd", name + "2.brd"}));

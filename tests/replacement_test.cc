@@ -56,7 +56,7 @@ TEST_F(ReplacementTest, WriteErrorInMidFileKeepsTheEarlierOutput) {
   // A board of 2 MiB, and a file size limit of 1 MiB: a write fails with
   // EFBIG halfway through the output.
   std::string board;
-  while (board.size() < 2 * 1024 * 1024) board += "T1 10 20 30 40 50 60 N-1 VCC\r\n";
+  while (board.size() < std::size_t{2} * 1024 * 1024) board += "T1 10 20 30 40 50 60 N-1 VCC\r\n";
   board += "^";
   const std::string failure = "\ncould not write dest file";
   for (const Program& program : kPrograms) {
@@ -88,7 +88,7 @@ TEST_F(ReplacementTest, InterruptKeepsTheEarlierOutput) {
       std::promise<void> done;
       std::thread writer([this, finished = done.get_future()] {
         const int fd = open(path("board.brd").c_str(), O_WRONLY);
-        const std::string text(600 * 1024, 'a');
+        const std::string text(std::size_t{600} * 1024, 'a');
         if (fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
           finished.wait();
         if (fd >= 0) close(fd);

@@ -13,8 +13,7 @@ bool is_utf8(std::string_view bytes) {
     std::size_t length = 0;
     unsigned min = 0;  // the lowest code point that needs this length
     if (lead < 0x80) {
-      ++i;
-      continue;
+      length = 1;
     } else if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2;
       min = 0x80;
@@ -28,7 +27,7 @@ bool is_utf8(std::string_view bytes) {
       return false;
     }
     if (bytes.size() - i < length) return false;
-    unsigned code_point = lead & (0x7F >> length);
+    unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
       if ((next & 0xC0) != 0x80) return false;
