@@ -72,6 +72,15 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 // Copies `s_ptr` to `d_ptr` up to the end of the source, writing the copy
 // number `n` right after each character that completes a pattern: "N-", a
 // "/" followed by a character other than a digit, "N" or "/", "VCC" and "GND".
+//
+// Most of the source is copied straight from the blocks of the file, from one
+// pattern letter to the next in one step, the letters and what follows them
+// through the rules; whatever that fast path is not sure of goes through the
+// steps of copy_tagged_by_steps().
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
+
+// The same, by the rules alone: a copy up to the next pattern letter, and
+// tag_step() for each character from there until every flag is clear.
+void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
 
 }  // namespace brdclone

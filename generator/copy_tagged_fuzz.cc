@@ -24,12 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   brdclone::TagFlags flags;
   brdclone::TagFlags plain_flags;
+  brdclone::TagFlags by_steps_flags;
   for (char n = count; n > '0'; --n) {
     textio::SourceStream s_ptr(bytes, chunk);
     std::string copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
     brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
     require(d_ptr.close());
+
+    // The fast path writes what the steps alone write.
+    textio::SourceStream by_steps_source(bytes, chunk);
+    std::string by_steps;
+    textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
+    brdclone::copy_tagged_by_steps(by_steps_source, by_steps_dest, n, by_steps_flags);
+    require(by_steps_dest.close());
+    require(copy == by_steps);
+    require(flags == by_steps_flags);
 
     // The same copy one character at a time through the rules, with no bulk
     // copy: the copy number goes right after each character that completes

@@ -8,13 +8,30 @@ namespace brdclone {
 namespace {
 
 // One copy of `source` with the number `n`, starting from `flags`.
-std::string tagged(const std::string& source, char n, TagFlags& flags) {
-  textio::SourceStream s_ptr{std::string_view{source}};
+std::string tagged_with(void (*copier)(textio::SourceStream&, textio::DestStream&, char, TagFlags&),
+                        const std::string& source, std::size_t chunk, char n, TagFlags& flags) {
+  textio::SourceStream s_ptr(std::string_view{source}, chunk);
   std::string sink;
   textio::DestStream d_ptr(&sink);
-  copy_tagged(s_ptr, d_ptr, n, flags);
+  copier(s_ptr, d_ptr, n, flags);
   d_ptr.close();
   return sink;
+}
+
+// The fast path must write what the steps alone write and leave the same
+// flags, whether the source comes in one block or in small ones.
+std::string tagged(const std::string& source, char n, TagFlags& flags) {
+  const TagFlags before = flags;
+  std::string fast = tagged_with(copy_tagged, source, 0, n, flags);
+  for (const std::size_t chunk : {1, 5, 17}) {
+    TagFlags pieces_flags = before;
+    EXPECT_EQ(tagged_with(copy_tagged, source, chunk, n, pieces_flags), fast) << "in pieces of " << chunk;
+    EXPECT_EQ(pieces_flags, flags);
+  }
+  TagFlags by_steps_flags = before;
+  EXPECT_EQ(tagged_with(copy_tagged_by_steps, source, 0, n, by_steps_flags), fast) << "by the steps";
+  EXPECT_EQ(by_steps_flags, flags);
+  return fast;
 }
 
 std::string tagged(const std::string& source, char n = '3') {

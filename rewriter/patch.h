@@ -14,7 +14,16 @@ inline constexpr int kEndMarker = '^';
 // Copies the board from `fs` to `fd` up to and including the end marker,
 // rewriting every T record on the way. Returns true when the end marker was
 // met, false when the source ended (or failed) before it.
+//
+// Most of the board is copied, and most records rewritten, straight from the
+// blocks of the file, a run between two edits in one step; whatever that
+// fast path is not sure of goes through the steps of patch_board_by_steps()
+// and rewrite_t_record(), which are the rules.
 bool patch_board(textio::SourceStream& fs, textio::DestStream& fd);
+
+// The same, by the rules alone: a scan that copies up to the next "T" or end
+// marker, and rewrite_t_record() after each "T".
+bool patch_board_by_steps(textio::SourceStream& fs, textio::DestStream& fd);
 
 // Handles what follows a "T" that the scan has just copied. A "T" followed by
 // "0" or "1" starts a record: the class, the lead character and runs 1 and 2

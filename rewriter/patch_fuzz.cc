@@ -78,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool marker_met = brdpatch::patch_board(fs, fd);
   require(fd.close());
 
+  // The fast path writes what the steps alone write.
+  textio::SourceStream by_steps_source(bytes, chunk);
+  std::string by_steps;
+  textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
+  require(brdpatch::patch_board_by_steps(by_steps_source, by_steps_dest) == marker_met);
+  require(by_steps_dest.close());
+  require(written == by_steps);
+
   Model model;
   model.text = text;
   model.scan();

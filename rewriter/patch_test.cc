@@ -12,13 +12,29 @@ struct Patched {
   bool marker_met;
 };
 
-Patched patch(const std::string& source) {
-  textio::SourceStream fs{std::string_view{source}};
+Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), const std::string& source,
+                   std::size_t chunk) {
+  textio::SourceStream fs(std::string_view{source}, chunk);
   std::string sink;
   textio::DestStream fd(&sink);
-  const bool marker_met = patch_board(fs, fd);
+  const bool marker_met = patcher(fs, fd);
   fd.close();
   return {sink, marker_met};
+}
+
+// The board patched by the fast path, which must write what the steps
+// alone write, whether the source comes in one block or in small ones.
+Patched patch(const std::string& source) {
+  Patched fast = patch_with(patch_board, source, 0);
+  for (const std::size_t chunk : {1, 5, 17}) {
+    const Patched pieces = patch_with(patch_board, source, chunk);
+    EXPECT_EQ(pieces.text, fast.text) << "in pieces of " << chunk << ": " << source;
+    EXPECT_EQ(pieces.marker_met, fast.marker_met);
+  }
+  const Patched by_steps = patch_with(patch_board_by_steps, source, 0);
+  EXPECT_EQ(by_steps.text, fast.text) << "by the steps: " << source;
+  EXPECT_EQ(by_steps.marker_met, fast.marker_met);
+  return fast;
 }
 
 struct Case {

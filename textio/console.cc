@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "textio/text_mode.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -11,13 +13,6 @@
 #endif
 
 namespace textio {
-
-namespace {
-
-constexpr int kCarriageReturn = 0x0D;
-constexpr int kCtrlZ = 0x1A;
-
-}  // namespace
 
 Console::Console() : Console(stdin, stdout) {
 #ifdef SIGPIPE

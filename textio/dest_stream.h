@@ -54,6 +54,35 @@ class DestStream {
     }
     for (const char c : text) put(c);
   }
+  // Stores the bytes as they are, with no line-feed conversion (a fast path
+  // that has applied the text-mode rules itself).
+  void write_bytes(const unsigned char* bytes, std::size_t n) {
+    if (n == 0) return;
+    while (n > static_cast<std::size_t>(end_ - pos_)) {
+      const auto part = static_cast<std::size_t>(end_ - pos_);
+      std::memcpy(pos_, bytes, part);
+      pos_ = end_;
+      bytes += part;
+      n -= part;
+      flush();
+    }
+    std::memcpy(pos_, bytes, n);
+    pos_ += n;
+  }
+  void write_bytes(std::string_view bytes) {
+    write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  }
+  // write_bytes() for a few bytes that may be read past, up to `readable`:
+  // one fixed-size move where there is room.
+  void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
+    if (n <= kShortText && readable - bytes >= static_cast<std::ptrdiff_t>(kShortText) &&
+        end_ - pos_ >= static_cast<std::ptrdiff_t>(kShortText)) {
+      std::memcpy(pos_, bytes, kShortText);
+      pos_ += n;
+      return;
+    }
+    write_bytes(bytes, n);
+  }
   // The free room of the buffer, for bytes to be stored into as they are
   // (no line-feed conversion); it is first written out when it holds less
   // than `at_least` bytes. commit() then takes the bytes up to `end`.

@@ -36,9 +36,10 @@ void SourceStream::close() {
 
 bool SourceStream::refill() {
   if (!ended_ && in_memory_ && memory_ != memory_end_) {
-    pos_ = memory_;
+    pos_ = block_start_ = memory_;
     end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));
     memory_ = end_;
+    ++blocks_;
     return true;
   }
   if (ended_ || file_ == nullptr) {
@@ -51,14 +52,15 @@ bool SourceStream::refill() {
     stop();
     return false;
   }
-  pos_ = buffer_.get();
+  pos_ = block_start_ = buffer_.get();
   end_ = pos_ + n;
+  ++blocks_;
   return true;
 }
 
 int SourceStream::stop() {
   ended_ = true;
-  pos_ = end_ = nullptr;
+  pos_ = end_ = block_start_ = nullptr;
   return kEnd;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -106,6 +107,18 @@ class SourceStream {
     }
   }
 
+  // The bytes of the current block that are not yet handed out, as they stand
+  // in the file: a CR among them is not yet dropped, and a Ctrl-Z not yet met.
+  // A fast path that takes some of them over (skip()) applies the text-mode
+  // rules to them itself. Empty at the end of a block: get() reads the next.
+  std::span<const unsigned char> unread() const { return {pos_, end_}; }
+  // Hands out the first `n` bytes of unread().
+  void skip(std::size_t n) { pos_ += n; }
+  // The whole of the current block, handed out or not, and the count of
+  // blocks read so far, which tells one block from the next.
+  std::span<const unsigned char> block() const { return {block_start_, end_}; }
+  std::uint64_t block_number() const { return blocks_; }
+
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }
   // A read from the file failed; the text read before it stays valid.
@@ -125,8 +138,10 @@ class SourceStream {
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
   std::unique_ptr<unsigned char[]> buffer_;
+  const unsigned char* block_start_ = nullptr;
   const unsigned char* pos_ = nullptr;
   const unsigned char* end_ = nullptr;
+  std::uint64_t blocks_ = 0;
   bool ended_ = false;
   bool failed_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "textio/text_mode.h"
+
 // Every x86-64 processor has SSE2: there a window is looked at with a few
 // vector compares. Elsewhere the look is made one byte at a time.
 #if defined(__SSE2__)
@@ -11,10 +13,6 @@
 #endif
 
 namespace textio {
-
-// The two bytes that the text mode of DOS-family systems treats specially.
-inline constexpr unsigned char kCarriageReturn = 0x0D;
-inline constexpr unsigned char kCtrlZ = 0x1A;
 
 // The characters (one to four) that a caller of the bulk copy
 // (SourceStream::copy_to_stop) wants to look at itself, none of them a
