@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "textio/block_index.h"
+#include "generator/tag_index.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -74,29 +74,53 @@ void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr
 
 namespace {
 
-// The marks of the fast path: the characters that can start a pattern, and
-// the bytes that the text mode changes.
-using PatternIndex = textio::BlockIndex<'N', '/', 'V', 'G'>;
+// The state after the characters from `from` to `to`, from a clear state at
+// `from`. A clear state is sure after any character that is no pattern
+// letter, so only the last few characters need a look.
+std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
+  const unsigned char* p = to;
+  while (p > from && (TagIndex::is_letter(p[-1]) || p[-1] == textio::kCarriageReturn)) --p;
+  std::uint8_t state = 0;
+  for (; p < to; ++p) {
+    if (*p != textio::kCarriageReturn) state = kSteps[state][*p].next;  // the CR of a CR LF
+  }
+  return state;
+}
 
 // The tagging copy over the unread bytes of the block, as far as it is
-// plain: from one pattern letter to the next, all bytes are copied in one
-// step; from a pattern letter on, each character goes through kSteps until
-// the state is clear again. Stops before a byte that the text mode changes.
-// Returns the state after the last character it took.
+// plain. Where the state is clear and the marks are sure, everything up to
+// the next tag is copied in one step; elsewhere each character goes through
+// kSteps. Stops before a byte that the text mode changes. Returns the state
+// after the last character it took.
 std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                           PatternIndex& index) {
+                           TagIndex& index) {
   if (s_ptr.unread().empty()) return state;
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
+  const auto tag_after = [&](const unsigned char* at) {
+    d_ptr.write_short(copied, static_cast<std::size_t>(at + 1 - copied), end);
+    d_ptr.put(n);
+    copied = at + 1;
+  };
   for (;;) {
-    if (state == 0) {
-      p = index.next(p);
-      if (p == end || !PatternIndex::is_stop(*p)) break;
+    if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
+      // The marks hold from here to the next stop.
+      const unsigned char* const from = p;
+      bool is_stop = false;
+      for (const unsigned char* at = index.next(p, is_stop);; at = index.next(at + 1, is_stop)) {
+        if (at == end || is_stop) {
+          p = at;
+          break;
+        }
+        tag_after(at);
+      }
+      state = state_at(from, p);
     }
     if (p == end) break;
+    // One character through the rules.
     unsigned char ch = *p;
     if (ch == textio::kCarriageReturn) {
       // A CR LF goes through the rules as its LF, and is copied as it stands.
@@ -107,12 +131,8 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     }
     const Step step = kSteps[state][ch];
     state = step.next;
+    if (step.tag) tag_after(p);
     ++p;
-    if (step.tag) {
-      d_ptr.write_short(copied, static_cast<std::size_t>(p - copied), end);
-      d_ptr.put(n);
-      copied = p;
-    }
   }
   d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
   s_ptr.skip(static_cast<std::size_t>(p - start));
@@ -124,7 +144,7 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
-  PatternIndex index;
+  TagIndex index;
   for (;;) {
     state = copy_in_place(s_ptr, d_ptr, n, state, index);
     // One character by the steps: a byte that the text mode changes, or the

@@ -1,0 +1,55 @@
+// The tagging rules worked out for a whole block at once, 64 bytes a word,
+// for the fast path of copy_tagged(). tag_step() stays the definition: the
+// fast path takes these marks only where they are sure to agree with it, and
+// the tests and the fuzz target compare the two.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "textio/source_stream.h"
+
+namespace brdclone {
+
+// Where, in a block, the copy number goes when the tagging state is clear at
+// the start of a stretch, and where the fast path must hand over to the
+// rules themselves.
+//
+// With every flag clear, the rules reduce to a look at neighbours:
+// - "N-", and "/" followed by a character other than a digit, "N" or "/",
+//   tag their second character;
+// - the letters V, C, G, N and D form runs, and every other character clears
+//   the VCC and GND flags; a run of one to three letters from a clear state
+//   tags only as "VCC" or "GND" (on their last letter).
+// A stretch is therefore sure while it has no longer run of those letters,
+// no "/" before a CR (whose character is the LF after it), and no byte that
+// the text mode changes: each of these is a stop.
+class TagIndex {
+ public:
+  TagIndex();
+
+  // Works out the marks of the current block of `fs`, unless they are there.
+  void index(const textio::SourceStream& fs);
+
+  const unsigned char* base() const { return base_; }
+  const unsigned char* end() const { return base_ + size_; }
+
+  // The first tag or stop at `p` or after it, or end(); `is_stop` tells which.
+  const unsigned char* next(const unsigned char* p, bool& is_stop) const;
+
+  // A letter of the patterns: the state after it is not clear for sure.
+  static bool is_letter(unsigned char c);
+
+  // The marks of the `n` bytes at `p`, 64 bytes a word (tests).
+  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops);
+
+ private:
+  std::unique_ptr<std::uint64_t[]> tags_;
+  std::unique_ptr<std::uint64_t[]> stops_;
+  std::uint64_t block_number_ = 0;
+  const unsigned char* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace brdclone
