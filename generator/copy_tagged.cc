@@ -109,8 +109,9 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
+      TagIndex::Cursor marks(index, p);
       bool is_stop = false;
-      for (const unsigned char* at = index.next(p, is_stop);; at = index.next(at + 1, is_stop)) {
+      for (const unsigned char* at = marks.next(is_stop);; at = marks.next(is_stop)) {
         if (at == end || is_stop) {
           p = at;
           break;

@@ -108,13 +108,13 @@ __attribute__((target("avx2"))) void kinds_avx2(const unsigned char* p, std::siz
 #endif
 
 // The kinds of `count` whole words of 64 bytes from `p`, into `out`.
-void kinds_of_words(const unsigned char* p, std::size_t count, Kinds* out) {
+void kinds_of_words(const unsigned char* p, std::size_t count, Kinds* out, TagIndex::Way way) {
 #if defined(__x86_64__)
-  static const auto kinds = __builtin_cpu_supports("avx2") ? kinds_avx2 : kinds_sse2;
-  kinds(p, count, out);
-#else
-  for (std::size_t w = 0; w < count; ++w) out[w] = kinds_one_by_one(p + 64 * w, 64);
+  static const auto fastest = __builtin_cpu_supports("avx2") ? kinds_avx2 : kinds_sse2;
+  if (way == TagIndex::Way::kFastest) return fastest(p, count, out);
+  if (way == TagIndex::Way::kSse2) return kinds_sse2(p, count, out);
 #endif
+  for (std::size_t w = 0; w < count; ++w) out[w] = kinds_one_by_one(p + 64 * w, 64);
 }
 
 std::uint64_t letters(const Kinds& k) { return k.v | k.c | k.g | k.n | k.d; }
@@ -134,7 +134,8 @@ bool TagIndex::is_letter(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
 }
 
-void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops) {
+void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
+                    Way way) {
   const std::size_t words = (n + 63) / 64;
   const std::size_t whole = n / 64;
   // The kinds of the words are worked out a batch at a time, with the word
@@ -145,14 +146,23 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, 
   for (std::size_t first = 0; first < words; first += kBatch) {
     const std::size_t count = words - first < kBatch + 1 ? words - first : kBatch + 1;
     const std::size_t fast = whole > first ? (whole - first < count ? whole - first : count) : 0;
-    kinds_of_words(p + 64 * first, fast, kinds);
+    kinds_of_words(p + 64 * first, fast, kinds, way);
     for (std::size_t i = fast; i < count; ++i)
       kinds[i] = kinds_one_by_one(p + 64 * (first + i), n - 64 * (first + i));
     const std::size_t marked = count < kBatch ? count : kBatch;
     for (std::size_t i = 0; i < marked; ++i) {
       const Kinds& now = kinds[i];
       const Kinds after = i + 1 < count ? kinds[i + 1] : Kinds{};
+      const std::uint64_t odd =
+          now.ctrl_z | (now.cr & ~down(now.lf, after.lf, 1)) | (now.lf & ~up(now.cr, before.cr, 1));
       const std::uint64_t b = letters(now);
+      if ((b | now.slash | now.dash | before.slash >> 63) == 0) {
+        // No letter, "/" or "-" here, and no "/" just before: nothing to tag.
+        tags[first + i] = 0;
+        stops[first + i] = odd;
+        before = now;
+        continue;
+      }
       const std::uint64_t b_before = letters(before);
       const std::uint64_t b_after = letters(after);
       // "N-", and "/" then a character other than a digit, "N" or "/".
@@ -168,8 +178,6 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, 
       const std::uint64_t long_run =
           b & ~up(b, b_before, 1) & down(b, b_after, 1) & down(b, b_after, 2) & down(b, b_after, 3);
       const std::uint64_t slash_cr = now.slash & down(now.cr, after.cr, 1);
-      const std::uint64_t odd =
-          now.ctrl_z | (now.cr & ~down(now.lf, after.lf, 1)) | (now.lf & ~up(now.cr, before.cr, 1));
       tags[first + i] = rule_a | vcc | gnd;
       stops[first + i] = odd | slash_cr | long_run;
       before = now;
@@ -184,24 +192,6 @@ void TagIndex::index(const textio::SourceStream& fs) {
   base_ = block.data();
   size_ = block.size() < textio::kBlockSize ? block.size() : textio::kBlockSize;
   mark(base_, size_, tags_.get(), stops_.get());
-}
-
-const unsigned char* TagIndex::next(const unsigned char* p, bool& is_stop) const {
-  std::size_t at = static_cast<std::size_t>(p - base_);
-  if (at >= size_) return end();
-  const std::size_t words = (size_ + 63) / 64;
-  std::size_t w = at / 64;
-  const std::uint64_t from = ~std::uint64_t{0} << (at % 64);
-  std::uint64_t events = (tags_[w] | stops_[w]) & from;
-  while (events == 0) {
-    if (++w == words) return end();
-    events = tags_[w] | stops_[w];
-  }
-  const int bit = std::countr_zero(events);
-  at = w * 64 + static_cast<std::size_t>(bit);
-  if (at >= size_) return end();
-  is_stop = (stops_[w] >> bit & 1) != 0;
-  return base_ + at;
 }
 
 }  // namespace brdclone

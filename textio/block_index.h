@@ -103,8 +103,8 @@ class BlockIndex {
     }
   }
 
- private:
 #if defined(__x86_64__)
+  // Each way of marking is public, for the tests to compare with the definition.
   // Every x86-64 processor has SSE2: sixteen bytes at a time, each with the
   // one before and the one after it.
   static void mark_sse2(const unsigned char* p, std::size_t n, std::uint64_t* marks) {
@@ -160,6 +160,7 @@ class BlockIndex {
   }
 #endif
 
+ private:
   std::size_t words() const { return size_ == 0 ? 1 : (size_ + 63) / 64; }
 
   std::unique_ptr<std::uint64_t[]> marks_;

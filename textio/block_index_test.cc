@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -51,6 +52,26 @@ TEST(BlockIndexTest, WhatIsMarked) {
   }
 }
 
+#if defined(__x86_64__)
+// Each way of marking that this processor has, against the definition.
+void expect_every_way_marks_as_defined(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::vector<std::uint64_t> defined = defined_marks(bytes);
+  std::vector<std::uint64_t> words(defined.size(), ~std::uint64_t{0});
+  Index::mark_sse2(p, bytes.size(), words.data());
+  ASSERT_EQ(words, defined) << "SSE2: " << testing::PrintToString(bytes);
+  if (__builtin_cpu_supports("avx2")) {
+    std::fill(words.begin(), words.end(), ~std::uint64_t{0});
+    Index::mark_avx2(p, bytes.size(), words.data());
+    ASSERT_EQ(words, defined) << "AVX2: " << testing::PrintToString(bytes);
+  }
+}
+#else
+void expect_every_way_marks_as_defined(const std::string& bytes) {
+  ASSERT_EQ(marks(bytes), defined_marks(bytes));
+}
+#endif
+
 TEST(BlockIndexTest, FastMarksAreTheDefinedOnes) {
   // Random blocks of every length up to 300 bytes, and some long ones, over
   // an alphabet rich in the bytes that are marked.
@@ -62,13 +83,13 @@ TEST(BlockIndexTest, FastMarksAreTheDefinedOnes) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      ASSERT_EQ(marks(bytes), defined_marks(bytes)) << testing::PrintToString(bytes);
+      expect_every_way_marks_as_defined(bytes);
     }
   }
   std::string long_block(100000, 'a');
   for (int i = 0; i < 3000; ++i)
     long_block[random() % long_block.size()] = alphabet[random() % alphabet.size()];
-  EXPECT_EQ(marks(long_block), defined_marks(long_block));
+  expect_every_way_marks_as_defined(long_block);
 }
 
 TEST(BlockIndexTest, NextFindsEveryMarkInTurn) {

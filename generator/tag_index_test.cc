@@ -1,0 +1,73 @@
+#include "generator/tag_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace brdclone {
+namespace {
+
+struct Marks {
+  std::vector<std::uint64_t> tags;
+  std::vector<std::uint64_t> stops;
+  friend bool operator==(const Marks&, const Marks&) = default;
+};
+
+Marks marks(const std::string& bytes, TagIndex::Way way) {
+  Marks m{std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0),
+          std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0)};
+  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.tags.data(),
+                 m.stops.data(), way);
+  return m;
+}
+
+TEST(TagIndexTest, TagsAndStops) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t tags;
+    std::uint64_t stops;
+  };
+  const Case cases[] = {
+      {"ab", 0, 0},
+      {"N-1", 0b010, 0},
+      {"/A1 /1 //x", 0b1000000010, 0},  // "/" tags a character other than a digit, "N" or "/"
+      {"/N-", 0b100, 0},                // "N" after "/" starts "N-" instead
+      {" VCC GND ", 0b010001000, 0},
+      {"VC C", 0, 0},
+      {"VCGC x", 0, 0b1},          // a run of four letters: the rules take it
+      {"/\r\nx", 0b0010, 0b0001},  // "/" before a CR: its character is the LF
+      {"a\rb", 0, 0b010},          // a lone CR
+      {"a\r\nb", 0, 0},            // a CR LF is copied as it stands
+      {"a\x1A", 0, 0b10},
+  };
+  for (const Case& c : cases) {
+    const Marks m = marks(c.bytes, TagIndex::Way::kOneByOne);
+    EXPECT_EQ(m.tags[0], c.tags) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m.stops[0], c.stops) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TagIndexTest, EveryWayMarksAlike) {
+  // Random blocks of every length up to 300 bytes over an alphabet rich in
+  // the letters of the patterns, so that words and their edges are crossed
+  // at every offset.
+  std::mt19937 random(20261221);
+  const std::string alphabet =
+      "VCGND/-09\r\n\x1A"
+      "ab ";
+  for (std::size_t size = 0; size < 300; ++size) {
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(size, ' ');
+      for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+      const Marks defined = marks(bytes, TagIndex::Way::kOneByOne);
+      ASSERT_EQ(marks(bytes, TagIndex::Way::kSse2), defined) << testing::PrintToString(bytes);
+      ASSERT_EQ(marks(bytes, TagIndex::Way::kFastest), defined) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brdclone
