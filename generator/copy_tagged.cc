@@ -52,6 +52,16 @@ constexpr auto kSteps = [] {
   return steps;
 }();
 
+// Writes `ch`, taken through the rules in `state`, and returns the state
+// after it. The number goes right after the character that completes a
+// pattern: before the next character, or at the end of the source.
+std::uint8_t put_tagged(textio::DestStream& d_ptr, int ch, char n, std::uint8_t state) {
+  const Step step = kSteps[state][ch];
+  d_ptr.put(ch);
+  if (step.tag) d_ptr.put(n);
+  return step.next;
+}
+
 }  // namespace
 
 void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
@@ -62,12 +72,7 @@ void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr
   for (;;) {
     const int ch = state == 0 ? s_ptr.copy_to_stop(kPatternStarts, d_ptr) : s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;
-    const Step step = kSteps[state][ch];
-    state = step.next;
-    d_ptr.put(ch);
-    // The number goes right after the character that completes a pattern:
-    // before the next character, or at the end of the source.
-    if (step.tag) d_ptr.put(n);
+    state = put_tagged(d_ptr, ch, n, state);
   }
   flags = unpack(state);
 }
@@ -152,10 +157,7 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
     // first character of the next block.
     const int ch = s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;
-    const Step step = kSteps[state][ch];
-    state = step.next;
-    d_ptr.put(ch);
-    if (step.tag) d_ptr.put(n);
+    state = put_tagged(d_ptr, ch, n, state);
   }
   flags = unpack(state);
 }

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "generator/copy_tagged.h"
-#include "textio/fuzz_input.h"
-#include "textio/text_model.h"
+#include "testing/fuzz_input.h"
+#include "testing/text_model.h"
 
 using textio::require;
 

@@ -56,6 +56,10 @@ TEST(CopyTaggedTest, Patterns) {
       {"/A1", "/A31"},
       {"/ab", "/a3b"},
       {"/1", "/1"},
+      {"/0", "/0"},  // both ends of the digits, and the characters just outside them
+      {"/9", "/9"},
+      {"/:", "/:3"},
+      {"/.", "/.3"},
       {"//x", "//x3"},
       {"/-", "/-3"},
       {"/ ", "/ 3"},

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/harness.h"
-#include "textio/text_model.h"
+#include "testing/text_model.h"
 
 namespace brdtest {
 namespace {

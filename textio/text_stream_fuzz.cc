@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "textio/dest_stream.h"
-#include "textio/fuzz_input.h"
+#include "testing/fuzz_input.h"
 #include "textio/source_stream.h"
-#include "textio/text_model.h"
+#include "testing/text_model.h"
 
 using textio::DestStream;
 using textio::require;

@@ -1,5 +1,5 @@
-// What the fuzz targets share: a failed check, and a source file taken from
-// the fuzzer's input together with the size of the pieces it comes in.
+// Test support for the fuzz targets: a failed check, and a source file taken
+// from the fuzzer's input together with the size of the pieces it comes in.
 #pragma once
 
 #include <cstddef>

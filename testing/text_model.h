@@ -1,9 +1,11 @@
-// The text-mode rules written plainly over whole strings, for tests and fuzz
-// targets to compare the streams with.
+// Test support: the text-mode rules written plainly over whole strings, for
+// tests and fuzz targets to compare the streams with.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "textio/text_mode.h"
 
 namespace textio {
 
@@ -11,8 +13,8 @@ namespace textio {
 inline std::string decoded_text(std::string_view bytes) {
   std::string text;
   for (const char c : bytes) {
-    if (c == '\x1A') break;
-    if (c != '\r') text.push_back(c);
+    if (static_cast<unsigned char>(c) == kCtrlZ) break;
+    if (static_cast<unsigned char>(c) != kCarriageReturn) text.push_back(c);
   }
   return text;
 }
@@ -21,7 +23,7 @@ inline std::string decoded_text(std::string_view bytes) {
 inline std::string encoded_text(std::string_view text) {
   std::string bytes;
   for (const char c : text) {
-    if (c == '\n') bytes.push_back('\r');
+    if (c == '\n') bytes.push_back(static_cast<char>(kCarriageReturn));
     bytes.push_back(c);
   }
   return bytes;
