@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "textio/block_index.h"
+#include "rewriter/record_index.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -38,11 +38,6 @@ bool patch_board_by_steps(SourceStream& fs, DestStream& fd) {
 
 namespace {
 
-// The marks of the fast path: where the scan and the runs of a record stop,
-// and the bytes that the text mode changes.
-using ScanIndex = textio::BlockIndex<'T', kEndMarker>;
-using RunIndex = textio::BlockIndex<' ', kEndMarker>;
-
 // A byte that a record's head may not be in the fast path: the text mode
 // changes it, or it ends the record.
 bool unsure(unsigned char c) {
@@ -59,9 +54,9 @@ struct InPlace {
 // kSteps when the record is not all in the block or holds a byte that the
 // text mode changes or the end marker: the steps then take it. kCopied when
 // the "T" starts no record: it and the next character come out as they are.
-InPlace look_at_t(const unsigned char* t, const RunIndex& runs) {
+InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
   InPlace found{InPlace::kSteps, {}};
-  if (runs.end() - t < 3 || unsure(t[1])) return found;
+  if (index.end() - t < 3 || unsure(t[1])) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
     found.what = InPlace::kCopied;
@@ -71,10 +66,10 @@ InPlace look_at_t(const unsigned char* t, const RunIndex& runs) {
   if (unsure(t[2])) return found;
   // The six spaces that end the six runs; any other mark on the way is a
   // byte that the text mode changes, or the end marker.
-  RunIndex::Cursor marks(runs, t + 3);
+  RecordIndex::Cursor marks(index, RecordIndex::kRuns, t + 3);
   for (const unsigned char*& run_end : found.space) {
     run_end = marks.next();
-    if (run_end == runs.end() || *run_end != ' ') return found;
+    if (run_end == index.end() || *run_end != ' ') return found;
   }
   found.what = InPlace::kRecord;
   return found;
@@ -86,36 +81,37 @@ InPlace look_at_t(const unsigned char* t, const RunIndex& runs) {
 // byte that the text mode changes and before a record that it leaves to the
 // steps, always between two records. Returns true when it has copied the end
 // marker.
-bool scan_in_place(SourceStream& fs, DestStream& fd, ScanIndex& scan, RunIndex& runs) {
+bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
-  scan.index(fs);
-  runs.index(fs);
+  index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   bool marker_met = false;
-  for (;;) {
-    p = scan.next(p);
-    if (p == scan.end()) break;
+  for (RecordIndex::Cursor marks(index, RecordIndex::kScan, p);;) {
+    p = marks.next();
+    if (p == index.end()) break;
     if (*p == kEndMarker) {
       marker_met = true;
       ++p;
       break;
     }
     if (*p != 'T') break;  // a byte that the text mode changes
-    const InPlace t = look_at_t(p, runs);
+    const InPlace t = look_at_t(p, index);
     if (t.what == InPlace::kSteps) break;
     if (t.what == InPlace::kCopied) {
-      p += 2;
+      // "TT": the second "T" is the first one's class, and starts nothing.
+      marks = RecordIndex::Cursor(index, RecordIndex::kScan, p + 2);
       continue;
     }
     // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
     // run 5 as it is, "100 " for run 6.
     fd.write_bytes(copied, static_cast<std::size_t>(t.space[1] + 1 - copied));
     fd.write_bytes("400 400 ");
-    fd.write_short(t.space[3] + 1, static_cast<std::size_t>(t.space[4] - t.space[3]), runs.end());
+    fd.write_short(t.space[3] + 1, static_cast<std::size_t>(t.space[4] - t.space[3]), index.end());
     fd.write_bytes("100 ");
     p = copied = t.space[5] + 1;
+    marks = RecordIndex::Cursor(index, RecordIndex::kScan, p);
   }
   fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
   fs.skip(static_cast<std::size_t>(p - start));
@@ -125,11 +121,10 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, ScanIndex& scan, RunIndex& 
 }  // namespace
 
 bool patch_board(SourceStream& fs, DestStream& fd) {
-  ScanIndex scan;
-  RunIndex runs;
+  RecordIndex index;
   std::uint8_t eof_flag = 0;
   for (;;) {
-    if (scan_in_place(fs, fd, scan, runs)) return true;
+    if (scan_in_place(fs, fd, index)) return true;
     // One character by the steps: a byte that the text mode changes, a record
     // that the fast path leaves, or the first character of the next block.
     const int ch = fs.get();

@@ -1,0 +1,75 @@
+#include "rewriter/record_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace brdpatch {
+namespace {
+
+struct Marks {
+  std::vector<std::uint64_t> scan;
+  std::vector<std::uint64_t> runs;
+  friend bool operator==(const Marks&, const Marks&) = default;
+};
+
+Marks marks(const std::string& bytes, RecordIndex::Way way) {
+  const std::size_t words = bytes.size() / 64 + 1;
+  Marks m{std::vector<std::uint64_t>(words, 0), std::vector<std::uint64_t>(words, 0)};
+  RecordIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.scan.data(),
+                    m.runs.data(), way);
+  return m;
+}
+
+TEST(RecordIndexTest, WhatIsMarked) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t scan;
+    std::uint64_t runs;
+  };
+  const Case cases[] = {
+      {"ab c", 0, 0b0100},
+      {"T1 2", 0b0001, 0b0100},  // a record
+      {"PART x", 0, 0b010000},   // a "T" that starts nothing comes out as it is
+      {"TT1", 0b011, 0},         // the "T" before another is looked at, the second starts nothing
+      {"T^", 0b11, 0b10},        // the end marker
+      {"T\r1", 0b011, 0b010},    // a lone CR: the class is what follows it
+      {"a\r\nb", 0, 0},          // CR LF is copied as it stands
+      {"a\nb", 0b010, 0b010},    // a lone LF
+      {"ab\r", 0b100, 0b100},    // a CR at the end of the block has no LF after it
+      {"aT", 0b10, 0},           // nor a "T" anything after it
+      {"a\x1A"
+       "b",
+       0b010, 0b010},  // Ctrl-Z
+  };
+  for (const Case& c : cases) {
+    const Marks m = marks(c.bytes, RecordIndex::Way::kOneByOne);
+    EXPECT_EQ(m.scan[0], c.scan) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m.runs[0], c.runs) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(RecordIndexTest, EveryWayMarksAlike) {
+  // Random blocks of every length up to 300 bytes over an alphabet rich in
+  // the bytes that are marked, so that words and their edges are crossed at
+  // every offset.
+  std::mt19937 random(20261221);
+  const std::string alphabet =
+      "T01^ \r\n\x1A"
+      "ab";
+  for (std::size_t size = 0; size < 300; ++size) {
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(size, ' ');
+      for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+      const Marks defined = marks(bytes, RecordIndex::Way::kOneByOne);
+      ASSERT_EQ(marks(bytes, RecordIndex::Way::kSse2), defined) << testing::PrintToString(bytes);
+      ASSERT_EQ(marks(bytes, RecordIndex::Way::kFastest), defined) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brdpatch
