@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/harness.h"
 #include "testing/text_model.h"
+#include "tests/harness.h"
 
 namespace brdtest {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "textio/dest_stream.h"
 #include "testing/fuzz_input.h"
-#include "textio/source_stream.h"
 #include "testing/text_model.h"
+#include "textio/dest_stream.h"
+#include "textio/source_stream.h"
 
 using textio::DestStream;
 using textio::require;
