@@ -52,10 +52,10 @@ void kinds_sse2(const unsigned char* p, std::size_t count, Kinds* out) {
   };
   for (std::size_t w = 0; w < count; ++w, p += 64) {
     Kinds k;
-    for (int part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
       const auto is = [&](char c) { return bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
-      const int at = 16 * part;
+      const auto at = static_cast<int>(16 * part);
       k.v |= is('V') << at;
       k.c |= is('C') << at;
       k.g |= is('G') << at;
@@ -79,9 +79,9 @@ void kinds_sse2(const unsigned char* p, std::size_t count, Kinds* out) {
 __attribute__((target("avx2"))) void kinds_avx2(const unsigned char* p, std::size_t count, Kinds* out) {
   for (std::size_t w = 0; w < count; ++w, p += 64) {
     Kinds k;
-    for (int part = 0; part < 2; ++part) {
+    for (std::size_t part = 0; part < 2; ++part) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
-      const int at = 32 * part;
+      const auto at = static_cast<int>(32 * part);
 #define BRD_IS(c)                                                                              \
   (static_cast<std::uint64_t>(                                                                 \
        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))))) \
