@@ -106,8 +106,8 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   const auto tag_after = [&](const unsigned char* at) {
-    d_ptr.write_short(copied, static_cast<std::size_t>(at + 1 - copied), end);
-    d_ptr.put(n);
+    d_ptr.write_short_and(copied, static_cast<std::size_t>(at + 1 - copied), end,
+                          static_cast<unsigned char>(n));
     copied = at + 1;
   };
   for (;;) {

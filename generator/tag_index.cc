@@ -1,7 +1,7 @@
 #include "generator/tag_index.h"
 
 #include <bit>
-#include <cstring>
+#include <cstddef>
 
 #include "textio/block.h"
 #include "textio/text_mode.h"
@@ -14,110 +14,159 @@ namespace brdclone {
 
 namespace {
 
-// One mask a kind of byte, for 64 bytes: bit i stands for byte i.
-struct Kinds {
-  std::uint64_t v = 0, c = 0, g = 0, n = 0, d = 0;  // the letters of VCC, GND and N-
-  std::uint64_t slash = 0, dash = 0, digit = 0;
-  std::uint64_t cr = 0, lf = 0, ctrl_z = 0;
+using textio::kCarriageReturn;
+using textio::kCtrlZ;
+
+// What 64 bytes of a block hold, one bit a byte, each byte seen with its
+// neighbours (a byte beyond the block counts as none of these).
+struct Word {
+  std::uint64_t letters = 0;   // V, C, G, N and D
+  std::uint64_t rule_a = 0;    // the "-" of "N-", and the character after a "/" that is no digit, "N" or "/"
+  std::uint64_t vcc_gnd = 0;   // the last letter of "VCC" or "GND"
+  std::uint64_t odd = 0;       // Ctrl-Z, a CR not followed by an LF, an LF that does not follow a CR
+  std::uint64_t slash_cr = 0;  // a "/" followed by a CR
 };
 
-// The kinds of the `size` bytes at `p` (64 at most), one by one: the
-// definition, and the last few bytes of a block.
-Kinds kinds_one_by_one(const unsigned char* p, std::size_t size) {
-  Kinds k;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
+bool is_letter_of_a_run(unsigned char c) { return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D'; }
+
+// The definition, byte by byte, for word `w` of the `n` bytes at `p`.
+Word word_one_by_one(const unsigned char* p, std::size_t n, std::size_t w) {
+  Word word;
+  const auto at = [&](std::size_t i, int offset) -> int {
+    const auto j = static_cast<std::ptrdiff_t>(i) + offset;
+    return j >= 0 && static_cast<std::size_t>(j) < n ? p[j] : -1;
+  };
+  for (std::size_t i = w * 64; i < n && i < w * 64 + 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     const unsigned char c = p[i];
-    if (c == 'V') k.v |= bit;
-    if (c == 'C') k.c |= bit;
-    if (c == 'G') k.g |= bit;
-    if (c == 'N') k.n |= bit;
-    if (c == 'D') k.d |= bit;
-    if (c == '/') k.slash |= bit;
-    if (c == '-') k.dash |= bit;
-    if (c >= '0' && c <= '9') k.digit |= bit;
-    if (c == textio::kCarriageReturn) k.cr |= bit;
-    if (c == '\n') k.lf |= bit;
-    if (c == textio::kCtrlZ) k.ctrl_z |= bit;
+    const int before = at(i, -1);
+    const int two_before = at(i, -2);
+    const int after = at(i, 1);
+    const bool digit = c >= '0' && c <= '9';
+    if (is_letter_of_a_run(c)) word.letters |= bit;
+    if ((c == '-' && before == 'N') || (before == '/' && !digit && c != 'N' && c != '/')) word.rule_a |= bit;
+    if ((c == 'C' && before == 'C' && two_before == 'V') ||
+        (c == 'D' && before == 'N' && two_before == 'G')) {
+      word.vcc_gnd |= bit;
+    }
+    if (c == kCtrlZ || (c == kCarriageReturn && after != '\n') || (c == '\n' && before != kCarriageReturn)) {
+      word.odd |= bit;
+    }
+    if (c == '/' && after == kCarriageReturn) word.slash_cr |= bit;
   }
-  return k;
+  return word;
 }
 
+// The words from 1 to this one have two bytes before them and one after
+// them in the block.
+std::size_t last_inner_word(std::size_t n) { return n < 65 ? 0 : (n - 65) / 64; }
+
 #if defined(__x86_64__)
-// The kinds of `count` whole words of 64 bytes from `p`, into `out`. Every
-// x86-64 processor has SSE2: sixteen bytes at a time.
-void kinds_sse2(const unsigned char* p, std::size_t count, Kinds* out) {
+// Words `first` to `last` of the block at `p`, into `out`. Every x86-64
+// processor has SSE2: sixteen bytes at a time, with their neighbours.
+void words_sse2(const unsigned char* p, std::size_t first, std::size_t last, Word* out) {
+  const auto is = [](__m128i v, unsigned char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+  };
   const auto bits = [](__m128i found) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
   };
-  for (std::size_t w = 0; w < count; ++w, p += 64) {
-    Kinds k;
+  for (std::size_t w = first; w <= last; ++w) {
+    Word word;
     for (std::size_t part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-      const auto is = [&](char c) { return bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
-      const auto at = static_cast<int>(16 * part);
-      k.v |= is('V') << at;
-      k.c |= is('C') << at;
-      k.g |= is('G') << at;
-      k.n |= is('N') << at;
-      k.d |= is('D') << at;
-      k.slash |= is('/') << at;
-      k.dash |= is('-') << at;
-      k.cr |= is(static_cast<char>(textio::kCarriageReturn)) << at;
-      k.lf |= is('\n') << at;
-      k.ctrl_z |= is(static_cast<char>(textio::kCtrlZ)) << at;
+      const unsigned char* q = p + 64 * w + 16 * part;
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+      const __m128i two_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 2));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
       // '0' to '9': the byte less '0', its top bit flipped, is below -118 as a signed byte.
-      const __m128i shifted =
-          _mm_xor_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), _mm_set1_epi8(static_cast<char>(0x80)));
-      k.digit |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + 10)))) << at;
+      const __m128i digit = _mm_cmplt_epi8(
+          _mm_xor_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), _mm_set1_epi8(-128)), _mm_set1_epi8(-128 + 10));
+      const __m128i n = is(v, 'N');
+      const __m128i slash = is(v, '/');
+      const __m128i cr = is(v, kCarriageReturn);
+      const __m128i letters = _mm_or_si128(_mm_or_si128(is(v, 'V'), is(v, 'C')),
+                                           _mm_or_si128(_mm_or_si128(is(v, 'G'), n), is(v, 'D')));
+      const __m128i rule_a =
+          _mm_or_si128(_mm_and_si128(is(v, '-'), is(before, 'N')),
+                       _mm_andnot_si128(_mm_or_si128(digit, _mm_or_si128(n, slash)), is(before, '/')));
+      const __m128i vcc = _mm_and_si128(_mm_and_si128(is(v, 'C'), is(before, 'C')), is(two_before, 'V'));
+      const __m128i gnd = _mm_and_si128(_mm_and_si128(is(v, 'D'), is(before, 'N')), is(two_before, 'G'));
+      const __m128i odd = _mm_or_si128(
+          is(v, kCtrlZ), _mm_or_si128(_mm_andnot_si128(is(after, '\n'), cr),
+                                      _mm_andnot_si128(is(before, kCarriageReturn), is(v, '\n'))));
+      const auto at = static_cast<int>(16 * part);
+      word.letters |= bits(letters) << at;
+      word.rule_a |= bits(rule_a) << at;
+      word.vcc_gnd |= bits(_mm_or_si128(vcc, gnd)) << at;
+      word.odd |= bits(odd) << at;
+      word.slash_cr |= bits(_mm_and_si128(slash, is(after, kCarriageReturn))) << at;
     }
-    out[w] = k;
+    out[w - first] = word;
   }
+}
+
+__attribute__((target("avx2"))) __m256i is_avx2(__m256i v, unsigned char c) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
+}
+
+__attribute__((target("avx2"))) std::uint64_t bits_avx2(__m256i found) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(found)));
 }
 
 // The same with AVX2, thirty-two bytes at a time, where the processor has it.
-__attribute__((target("avx2"))) void kinds_avx2(const unsigned char* p, std::size_t count, Kinds* out) {
-  for (std::size_t w = 0; w < count; ++w, p += 64) {
-    Kinds k;
+__attribute__((target("avx2"))) void words_avx2(const unsigned char* p, std::size_t first, std::size_t last,
+                                                Word* out) {
+  for (std::size_t w = first; w <= last; ++w) {
+    Word word;
     for (std::size_t part = 0; part < 2; ++part) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+      const unsigned char* q = p + 64 * w + 32 * part;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+      const __m256i two_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 2));
+      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+      const __m256i digit = _mm256_cmpgt_epi8(
+          _mm256_set1_epi8(-128 + 10),
+          _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8('0')), _mm256_set1_epi8(-128)));
+      const __m256i n = is_avx2(v, 'N');
+      const __m256i slash = is_avx2(v, '/');
+      const __m256i cr = is_avx2(v, kCarriageReturn);
+      const __m256i letters =
+          _mm256_or_si256(_mm256_or_si256(is_avx2(v, 'V'), is_avx2(v, 'C')),
+                          _mm256_or_si256(_mm256_or_si256(is_avx2(v, 'G'), n), is_avx2(v, 'D')));
+      const __m256i rule_a = _mm256_or_si256(
+          _mm256_and_si256(is_avx2(v, '-'), is_avx2(before, 'N')),
+          _mm256_andnot_si256(_mm256_or_si256(digit, _mm256_or_si256(n, slash)), is_avx2(before, '/')));
+      const __m256i vcc =
+          _mm256_and_si256(_mm256_and_si256(is_avx2(v, 'C'), is_avx2(before, 'C')), is_avx2(two_before, 'V'));
+      const __m256i gnd =
+          _mm256_and_si256(_mm256_and_si256(is_avx2(v, 'D'), is_avx2(before, 'N')), is_avx2(two_before, 'G'));
+      const __m256i odd = _mm256_or_si256(
+          is_avx2(v, kCtrlZ),
+          _mm256_or_si256(_mm256_andnot_si256(is_avx2(after, '\n'), cr),
+                          _mm256_andnot_si256(is_avx2(before, kCarriageReturn), is_avx2(v, '\n'))));
       const auto at = static_cast<int>(32 * part);
-#define BRD_IS(c)                                                                              \
-  (static_cast<std::uint64_t>(                                                                 \
-       static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))))) \
-   << at)
-      k.v |= BRD_IS('V');
-      k.c |= BRD_IS('C');
-      k.g |= BRD_IS('G');
-      k.n |= BRD_IS('N');
-      k.d |= BRD_IS('D');
-      k.slash |= BRD_IS('/');
-      k.dash |= BRD_IS('-');
-      k.cr |= BRD_IS(static_cast<char>(textio::kCarriageReturn));
-      k.lf |= BRD_IS('\n');
-      k.ctrl_z |= BRD_IS(static_cast<char>(textio::kCtrlZ));
-#undef BRD_IS
-      const __m256i shifted = _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8('0')),
-                                               _mm256_set1_epi8(static_cast<char>(0x80)));
-      const __m256i digit = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0x80 + 10)), shifted);
-      k.digit |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(digit))) << at;
+      word.letters |= bits_avx2(letters) << at;
+      word.rule_a |= bits_avx2(rule_a) << at;
+      word.vcc_gnd |= bits_avx2(_mm256_or_si256(vcc, gnd)) << at;
+      word.odd |= bits_avx2(odd) << at;
+      word.slash_cr |= bits_avx2(_mm256_and_si256(slash, is_avx2(after, kCarriageReturn))) << at;
     }
-    out[w] = k;
+    out[w - first] = word;
   }
 }
 #endif
 
-// The kinds of `count` whole words of 64 bytes from `p`, into `out`.
-void kinds_of_words(const unsigned char* p, std::size_t count, Kinds* out, TagIndex::Way way) {
+// Words `first` to `last` (all inner words) of the block at `p`, into `out`.
+void inner_words(const unsigned char* p, std::size_t n, std::size_t first, std::size_t last, Word* out,
+                 TagIndex::Way way) {
 #if defined(__x86_64__)
-  static const auto fastest = __builtin_cpu_supports("avx2") ? kinds_avx2 : kinds_sse2;
-  if (way == TagIndex::Way::kFastest) return fastest(p, count, out);
-  if (way == TagIndex::Way::kSse2) return kinds_sse2(p, count, out);
+  static const auto fastest = __builtin_cpu_supports("avx2") ? words_avx2 : words_sse2;
+  if (way == TagIndex::Way::kFastest) return fastest(p, first, last, out);
+  if (way == TagIndex::Way::kSse2) return words_sse2(p, first, last, out);
 #endif
-  for (std::size_t w = 0; w < count; ++w) out[w] = kinds_one_by_one(p + 64 * w, 64);
+  for (std::size_t w = first; w <= last; ++w) out[w - first] = word_one_by_one(p, n, w);
 }
-
-std::uint64_t letters(const Kinds& k) { return k.v | k.c | k.g | k.n | k.d; }
 
 // `x` moved up by `by` bits (1 to 3), the bits of `before` (the word
 // before) coming in; and moved down, with the bits of `after`.
@@ -137,50 +186,37 @@ bool TagIndex::is_letter(unsigned char c) {
 void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
                     Way way) {
   const std::size_t words = (n + 63) / 64;
-  const std::size_t whole = n / 64;
-  // The kinds of the words are worked out a batch at a time, with the word
-  // after the batch, which the last of it looks at.
+  const std::size_t last_inner = last_inner_word(n);
+  // The words are worked out a batch at a time, with the word after the
+  // batch, whose letters the last of it looks at.
   constexpr std::size_t kBatch = 64;
-  Kinds kinds[kBatch + 1];
-  Kinds before;
+  Word batch[kBatch + 1];
+  std::uint64_t letters_before = 0;
   for (std::size_t first = 0; first < words; first += kBatch) {
     const std::size_t count = words - first < kBatch + 1 ? words - first : kBatch + 1;
-    const std::size_t fast = whole > first ? (whole - first < count ? whole - first : count) : 0;
-    kinds_of_words(p + 64 * first, fast, kinds, way);
-    for (std::size_t i = fast; i < count; ++i)
-      kinds[i] = kinds_one_by_one(p + 64 * (first + i), n - 64 * (first + i));
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t w = first + i;
+      if (w >= 1 && w <= last_inner) {
+        const std::size_t last = last_inner < first + count - 1 ? last_inner : first + count - 1;
+        inner_words(p, n, w, last, batch + i, way);
+        i += last - w + 1;
+      } else {
+        batch[i++] = word_one_by_one(p, n, w);
+      }
+    }
     const std::size_t marked = count < kBatch ? count : kBatch;
     for (std::size_t i = 0; i < marked; ++i) {
-      const Kinds& now = kinds[i];
-      const Kinds after = i + 1 < count ? kinds[i + 1] : Kinds{};
-      const std::uint64_t odd =
-          now.ctrl_z | (now.cr & ~down(now.lf, after.lf, 1)) | (now.lf & ~up(now.cr, before.cr, 1));
-      const std::uint64_t b = letters(now);
-      if ((b | now.slash | now.dash | before.slash >> 63) == 0) {
-        // No letter, "/" or "-" here, and no "/" just before: nothing to tag.
-        tags[first + i] = 0;
-        stops[first + i] = odd;
-        before = now;
-        continue;
-      }
-      const std::uint64_t b_before = letters(before);
-      const std::uint64_t b_after = letters(after);
-      // "N-", and "/" then a character other than a digit, "N" or "/".
-      const std::uint64_t rule_a = (now.dash & up(now.n, before.n, 1)) |
-                                   (up(now.slash, before.slash, 1) & ~(now.digit | now.n | now.slash));
-      // "VCC" and "GND" as runs of their own.
-      const std::uint64_t run_begins_two_before = ~up(b, b_before, 3);
-      const std::uint64_t vcc =
-          now.c & up(now.c, before.c, 1) & up(now.v, before.v, 2) & run_begins_two_before;
-      const std::uint64_t gnd =
-          now.d & up(now.n, before.n, 1) & up(now.g, before.g, 2) & run_begins_two_before;
-      // Runs of four letters or more, from their first letter.
-      const std::uint64_t long_run =
-          b & ~up(b, b_before, 1) & down(b, b_after, 1) & down(b, b_after, 2) & down(b, b_after, 3);
-      const std::uint64_t slash_cr = now.slash & down(now.cr, after.cr, 1);
-      tags[first + i] = rule_a | vcc | gnd;
-      stops[first + i] = odd | slash_cr | long_run;
-      before = now;
+      const Word& now = batch[i];
+      const std::uint64_t letters_after = i + 1 < count ? batch[i + 1].letters : 0;
+      const std::uint64_t b = now.letters;
+      // "VCC" and "GND" tag as runs of their own; runs of four letters or
+      // more are the rules' own, from their first letter.
+      const std::uint64_t vcc_gnd = now.vcc_gnd & ~up(b, letters_before, 3);
+      const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
+                                     down(b, letters_after, 2) & down(b, letters_after, 3);
+      tags[first + i] = now.rule_a | vcc_gnd;
+      stops[first + i] = now.odd | now.slash_cr | long_run;
+      letters_before = b;
     }
   }
 }
