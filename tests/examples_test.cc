@@ -1,10 +1,9 @@
 // The example board in examples/ gives exactly the committed outputs that the
 // README shows.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "testing/files.h"
 #include "tests/harness.h"
 
 namespace brdtest {
@@ -13,9 +12,8 @@ namespace {
 const std::filesystem::path kExamples = EXAMPLES_DIR;
 
 std::string example_file(const std::filesystem::path& name) {
-  std::ifstream file(kExamples / name, std::ios::binary);
-  EXPECT_TRUE(file.good()) << name;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(std::filesystem::exists(kExamples / name)) << name;
+  return textio::file_bytes(kExamples / name);
 }
 
 class ExamplesTest : public ProgramTest {

@@ -12,8 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "testing/files.h"
 
 namespace brdtest {
 
@@ -156,8 +157,7 @@ Outcome ProgramTest::finish(const Running& running) {
   if (!result.timed_out && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   EXPECT_FALSE(result.timed_out) << program << " did not finish";
 
-  std::ifstream console(console_path_, std::ios::binary);
-  result.console.assign(std::istreambuf_iterator<char>(console), std::istreambuf_iterator<char>());
+  result.console = textio::file_bytes(console_path_);
   fs::remove(replies_path_);
   fs::remove(console_path_);
   return result;
@@ -169,10 +169,7 @@ void ProgramTest::write_file(const std::string& name, const std::string& bytes) 
   ASSERT_TRUE(file.good());
 }
 
-std::string ProgramTest::read_file(const std::string& name) const {
-  std::ifstream file(dir_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string ProgramTest::read_file(const std::string& name) const { return textio::file_bytes(dir_ / name); }
 
 void ProgramTest::clear() const {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());

@@ -4,18 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "testing/files.h"
 #include "textio/block.h"
 
 namespace textio {
 namespace {
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path temp_path(const std::string& tag) {
   return std::filesystem::temp_directory_path() /

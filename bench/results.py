@@ -1,0 +1,92 @@
+"""Writes bench/RESULTS.md, and the chart bench/results.svg with gnuplot, from
+the hyperfine results that bench/run leaves in bench/work.
+
+    results.py ROUNDS RUNS MEM_PATCH MEM_CLONE MEM_TINY MEM_CAT PERFTESTS
+"""
+import datetime
+import glob
+import json
+import platform
+import statistics
+import subprocess
+import sys
+
+rounds, runs, mem_patch, mem_clone, mem_tiny, mem_cat, perftests = sys.argv[1:8]
+
+
+def load(pattern):
+    """Every run of every command in the files, by command."""
+    wall, cpu = {}, {}
+    for name in sorted(glob.glob(pattern)):
+        for r in json.load(open(name))["results"]:
+            wall.setdefault(r["command"], []).extend(r["times"])
+            cpu.setdefault(r["command"], []).append(r["user"] + r["system"])
+    return wall, cpu
+
+
+wall, cpu = load("times-*.json")
+wall_median = {c: statistics.median(t) for c, t in wall.items()}
+cpu_mean = {c: statistics.mean(t) for c, t in cpu.items()}
+
+machine = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"],
+                         capture_output=True, text=True).stdout.strip()
+cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
+print("# Benchmark results\n")
+print(f"{datetime.date.today()}, {platform.machine()}, {machine}, {cores} cores, Linux {platform.release()}.\n")
+print("A 256 MiB board file from `make_board` (CR LF lines, a third of them T records), page cache warm; "
+      f"whole processes timed by hyperfine in {rounds} interleaved rounds of {runs} runs of every command. "
+      "CPU time is user + system, the mean over all runs; wall time is the median. `floor` copies the file "
+      "as the programs do (read, memcpy, write in blocks of the same size) and does nothing else. "
+      "Made by `bench/run`.\n")
+print("| command | CPU time | × cat, CPU | wall time | × cat, wall |")
+print("| --- | ---: | ---: | ---: | ---: |")
+for name in wall:
+    print(f"| {name} | {cpu_mean[name] * 1000:.0f} ms | **{cpu_mean[name] / cpu_mean['cat']:.2f}** "
+          f"| {wall_median[name] * 1000:.0f} ms | {wall_median[name] / wall_median['cat']:.2f} |")
+print()
+print(f"`brdclone 9` costs {cpu_mean['brdclone 9'] / cpu_mean['brdclone 1']:.2f} × `brdclone 1` in CPU time.\n")
+
+# Time against size: one line a command, CPU time, on log-log axes.
+sizes = sorted(int(name[len("sweep-"):-len(".json")]) for name in glob.glob("sweep-*.json"))
+commands = []
+with open("sweep.dat", "w") as data:
+    for size in sizes:
+        _, sweep_cpu = load(f"sweep-{size}.json")
+        commands = list(sweep_cpu)
+        data.write(f"{size} " + " ".join(f"{statistics.mean(sweep_cpu[c]):.4f}" for c in commands) + "\n")
+plots = ", ".join(f"'sweep.dat' using 1:{i + 2} with linespoints title '{c}'" for i, c in enumerate(commands))
+subprocess.run(["gnuplot"], check=True, text=True, input=f"""
+set terminal svg size 720,480 dynamic font 'sans,12'
+set output '../results.svg'
+set logscale xy
+set xlabel 'board size (MiB)'
+set ylabel 'CPU time, user + system (s)'
+set key top left
+set grid
+plot {plots}
+""")
+print("CPU time against board size, 1 MiB to 1 GiB (3 runs of each command at each size; both axes "
+      "logarithmic, so a cost that grows linearly is a straight line of slope 1):\n")
+print("![CPU time against board size](results.svg)\n")
+print("| MiB | " + " | ".join(commands) + " |")
+print("| ---: | " + " | ".join("---:" for _ in commands) + " |")
+for line in open("sweep.dat"):
+    size, *times = line.split()
+    print(f"| {size} | " + " | ".join(f"{float(t) * 1000:.0f} ms" for t in times) + " |")
+print()
+
+print("| peak resident memory | KiB |")
+print("| --- | ---: |")
+print(f"| brdpatch, 256 MiB board | {mem_patch} |")
+print(f"| brdpatch, 1 KiB board | {mem_tiny} |")
+print(f"| brdclone 1, 256 MiB board | {mem_clone} |")
+print(f"| cat, 256 MiB board | {mem_cat} |")
+print()
+print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
+print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
+      "medians of 5 repetitions):\n")
+print("| perftest | MB/s |")
+print("| --- | ---: |")
+for line in perftests.split():
+    name, rate = line.split(",")
+    print(f"| `{name.strip(chr(34))}` | {float(rate) / 1e6:.0f} |")
