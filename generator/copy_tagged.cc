@@ -114,10 +114,9 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
-      TagIndex::Cursor marks(index, p);
-      bool is_stop = false;
-      for (const unsigned char* at = marks.next(is_stop);; at = marks.next(is_stop)) {
-        if (at == end || is_stop) {
+      textio::MarkCursor marks = index.marks(p);
+      for (const unsigned char* at = marks.next();; at = marks.next()) {
+        if (at == end || index.is_stop(at)) {
           p = at;
           break;
         }

@@ -159,11 +159,11 @@ __attribute__((target("avx2"))) void words_avx2(const unsigned char* p, std::siz
 
 // Words `first` to `last` (all inner words) of the block at `p`, into `out`.
 void inner_words(const unsigned char* p, std::size_t n, std::size_t first, std::size_t last, Word* out,
-                 TagIndex::Way way) {
+                 textio::MarkWay way) {
 #if defined(__x86_64__)
   static const auto fastest = __builtin_cpu_supports("avx2") ? words_avx2 : words_sse2;
-  if (way == TagIndex::Way::kFastest) return fastest(p, first, last, out);
-  if (way == TagIndex::Way::kSse2) return words_sse2(p, first, last, out);
+  if (way == textio::MarkWay::kFastest) return fastest(p, first, last, out);
+  if (way == textio::MarkWay::kSse2) return words_sse2(p, first, last, out);
 #endif
   for (std::size_t w = first; w <= last; ++w) out[w - first] = word_one_by_one(p, n, w);
 }
@@ -176,15 +176,15 @@ std::uint64_t down(std::uint64_t x, std::uint64_t after, int by) { return x >> b
 }  // namespace
 
 TagIndex::TagIndex()
-    : tags_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)),
+    : events_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)),
       stops_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)) {}
 
 bool TagIndex::is_letter(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
 }
 
-void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
-                    Way way) {
+void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* events, std::uint64_t* stops,
+                    textio::MarkWay way) {
   const std::size_t words = (n + 63) / 64;
   const std::size_t last_inner = last_inner_word(n);
   // The words are worked out a batch at a time, with the word after the
@@ -214,20 +214,15 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, 
       const std::uint64_t vcc_gnd = now.vcc_gnd & ~up(b, letters_before, 3);
       const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
                                      down(b, letters_after, 2) & down(b, letters_after, 3);
-      tags[first + i] = now.rule_a | vcc_gnd;
       stops[first + i] = now.odd | now.slash_cr | long_run;
+      events[first + i] = now.rule_a | vcc_gnd | stops[first + i];
       letters_before = b;
     }
   }
 }
 
 void TagIndex::index(const textio::SourceStream& fs) {
-  const std::span<const unsigned char> block = fs.block();
-  if (fs.block_number() == block_number_ && block.data() == base_) return;
-  block_number_ = fs.block_number();
-  base_ = block.data();
-  size_ = block.size() < textio::kBlockSize ? block.size() : textio::kBlockSize;
-  mark(base_, size_, tags_.get(), stops_.get());
+  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), events_.get(), stops_.get());
 }
 
 }  // namespace brdclone

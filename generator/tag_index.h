@@ -4,11 +4,11 @@
 // the tests and the fuzz target compare the two.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "textio/marked_block.h"
 #include "textio/source_stream.h"
 
 namespace brdclone {
@@ -33,59 +33,26 @@ class TagIndex {
   // Works out the marks of the current block of `fs`, unless they are there.
   void index(const textio::SourceStream& fs);
 
-  const unsigned char* base() const { return base_; }
-  const unsigned char* end() const { return base_ + size_; }
+  const unsigned char* base() const { return block_.base(); }
+  const unsigned char* end() const { return block_.end(); }
 
-  // The tags and stops from a point on, one after the other; each step is a
-  // few operations on the word at hand.
-  class Cursor {
-   public:
-    Cursor(const TagIndex& index, const unsigned char* from) : index_(index) {
-      const std::size_t at = static_cast<std::size_t>(from - index.base_);
-      word_ = at / 64;
-      bits_ = at < index.size_ ? (index.tags_[word_] | index.stops_[word_]) & (~std::uint64_t{0} << (at % 64))
-                               : 0;
-      if (at >= index.size_) word_ = index.words() - 1;
-    }
-    // The next tag or stop, or the index's end(); `is_stop` tells which.
-    const unsigned char* next(bool& is_stop) {
-      while (bits_ == 0) {
-        if (word_ + 1 >= index_.words()) return index_.end();
-        ++word_;
-        bits_ = index_.tags_[word_] | index_.stops_[word_];
-      }
-      const int bit = std::countr_zero(bits_);
-      bits_ &= bits_ - 1;
-      const std::size_t at = word_ * 64 + static_cast<std::size_t>(bit);
-      if (at >= index_.size_) return index_.end();
-      is_stop = (index_.stops_[word_] >> bit & 1) != 0;
-      return index_.base_ + at;
-    }
-
-   private:
-    const TagIndex& index_;
-    std::size_t word_;
-    std::uint64_t bits_;
-  };
+  // The tags and stops from `from` on, one after the other.
+  textio::MarkCursor marks(const unsigned char* from) const { return {block_, events_.get(), from}; }
+  // Whether the mark at `p` is a stop (or else a tag).
+  bool is_stop(const unsigned char* p) const { return block_.marked(stops_.get(), p); }
 
   // A letter of the patterns: the state after it is not clear for sure.
   static bool is_letter(unsigned char c);
 
-  // How the bytes are looked at: the fastest way this processor has, or
-  // another one (tests).
-  enum class Way { kFastest, kSse2, kOneByOne };
-  // The marks of the `n` bytes at `p`, 64 bytes a word.
-  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
-                   Way way = Way::kFastest);
+  // The marks of the `n` bytes at `p`, 64 bytes a word: `events` holds the
+  // tags and the stops, `stops` the stops.
+  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* events, std::uint64_t* stops,
+                   textio::MarkWay way = textio::MarkWay::kFastest);
 
  private:
-  std::size_t words() const { return size_ == 0 ? 1 : (size_ + 63) / 64; }
-
-  std::unique_ptr<std::uint64_t[]> tags_;
+  textio::MarkedBlock block_;
+  std::unique_ptr<std::uint64_t[]> events_;
   std::unique_ptr<std::uint64_t[]> stops_;
-  std::uint64_t block_number_ = 0;
-  const unsigned char* base_ = nullptr;
-  std::size_t size_ = 0;
 };
 
 }  // namespace brdclone

@@ -11,15 +11,15 @@ namespace brdclone {
 namespace {
 
 struct Marks {
-  std::vector<std::uint64_t> tags;
+  std::vector<std::uint64_t> events;  // tags and stops
   std::vector<std::uint64_t> stops;
   friend bool operator==(const Marks&, const Marks&) = default;
 };
 
-Marks marks(const std::string& bytes, TagIndex::Way way) {
+Marks marks(const std::string& bytes, textio::MarkWay way) {
   Marks m{std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0),
           std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0)};
-  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.tags.data(),
+  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.events.data(),
                  m.stops.data(), way);
   return m;
 }
@@ -44,8 +44,8 @@ TEST(TagIndexTest, TagsAndStops) {
       {"a\x1A", 0, 0b10},
   };
   for (const Case& c : cases) {
-    const Marks m = marks(c.bytes, TagIndex::Way::kOneByOne);
-    EXPECT_EQ(m.tags[0], c.tags) << testing::PrintToString(c.bytes);
+    const Marks m = marks(c.bytes, textio::MarkWay::kOneByOne);
+    EXPECT_EQ(m.events[0] & ~m.stops[0], c.tags) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m.stops[0], c.stops) << testing::PrintToString(c.bytes);
   }
 }
@@ -62,9 +62,9 @@ TEST(TagIndexTest, EveryWayMarksAlike) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      const Marks defined = marks(bytes, TagIndex::Way::kOneByOne);
-      ASSERT_EQ(marks(bytes, TagIndex::Way::kSse2), defined) << testing::PrintToString(bytes);
-      ASSERT_EQ(marks(bytes, TagIndex::Way::kFastest), defined) << testing::PrintToString(bytes);
+      const Marks defined = marks(bytes, textio::MarkWay::kOneByOne);
+      ASSERT_EQ(marks(bytes, textio::MarkWay::kSse2), defined) << testing::PrintToString(bytes);
+      ASSERT_EQ(marks(bytes, textio::MarkWay::kFastest), defined) << testing::PrintToString(bytes);
     }
   }
 }

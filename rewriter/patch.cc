@@ -66,7 +66,7 @@ InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
   if (unsure(t[2])) return found;
   // The six spaces that end the six runs; any other mark on the way is a
   // byte that the text mode changes, or the end marker.
-  RecordIndex::Cursor marks(index, RecordIndex::kRuns, t + 3);
+  textio::MarkCursor marks = index.marks(RecordIndex::kRuns, t + 3);
   for (const unsigned char*& run_end : found.space) {
     run_end = marks.next();
     if (run_end == index.end() || *run_end != ' ') return found;
@@ -88,7 +88,7 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   bool marker_met = false;
-  for (RecordIndex::Cursor marks(index, RecordIndex::kScan, p);;) {
+  for (textio::MarkCursor marks = index.marks(RecordIndex::kScan, p);;) {
     p = marks.next();
     if (p == index.end()) break;
     if (*p == kEndMarker) {
@@ -101,7 +101,7 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     if (t.what == InPlace::kSteps) break;
     if (t.what == InPlace::kCopied) {
       // "TT": the second "T" is the first one's class, and starts nothing.
-      marks = RecordIndex::Cursor(index, RecordIndex::kScan, p + 2);
+      marks = index.marks(RecordIndex::kScan, p + 2);
       continue;
     }
     // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
@@ -111,7 +111,7 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     fd.write_short(t.space[3] + 1, static_cast<std::size_t>(t.space[4] - t.space[3]), index.end());
     fd.write_bytes("100 ");
     p = copied = t.space[5] + 1;
-    marks = RecordIndex::Cursor(index, RecordIndex::kScan, p);
+    marks = index.marks(RecordIndex::kScan, p);
   }
   fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
   fs.skip(static_cast<std::size_t>(p - start));

@@ -129,23 +129,17 @@ RecordIndex::RecordIndex()
       runs_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)) {}
 
 void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs,
-                       Way way) {
+                       textio::MarkWay way) {
 #if defined(__x86_64__)
   static const auto fastest = __builtin_cpu_supports("avx2") ? mark_avx2 : mark_sse2;
-  if (way == Way::kFastest) return fastest(p, n, scan, runs);
-  if (way == Way::kSse2) return mark_sse2(p, n, scan, runs);
+  if (way == textio::MarkWay::kFastest) return fastest(p, n, scan, runs);
+  if (way == textio::MarkWay::kSse2) return mark_sse2(p, n, scan, runs);
 #endif
   mark_one_by_one(p, n, 0, n, scan, runs);
 }
 
 void RecordIndex::index(const textio::SourceStream& fs) {
-  const std::span<const unsigned char> block = fs.block();
-  if (fs.block_number() == block_number_ && block.data() == base_) return;
-  block_number_ = fs.block_number();
-  base_ = block.data();
-  // An in-memory text in one piece is looked at in parts.
-  size_ = block.size() < textio::kBlockSize ? block.size() : textio::kBlockSize;
-  mark(base_, size_, scan_.get(), runs_.get());
+  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), scan_.get(), runs_.get());
 }
 
 }  // namespace brdpatch

@@ -16,7 +16,7 @@ struct Marks {
   friend bool operator==(const Marks&, const Marks&) = default;
 };
 
-Marks marks(const std::string& bytes, RecordIndex::Way way) {
+Marks marks(const std::string& bytes, textio::MarkWay way) {
   const std::size_t words = bytes.size() / 64 + 1;
   Marks m{std::vector<std::uint64_t>(words, 0), std::vector<std::uint64_t>(words, 0)};
   RecordIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.scan.data(),
@@ -46,7 +46,7 @@ TEST(RecordIndexTest, WhatIsMarked) {
        0b010, 0b010},  // Ctrl-Z
   };
   for (const Case& c : cases) {
-    const Marks m = marks(c.bytes, RecordIndex::Way::kOneByOne);
+    const Marks m = marks(c.bytes, textio::MarkWay::kOneByOne);
     EXPECT_EQ(m.scan[0], c.scan) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m.runs[0], c.runs) << testing::PrintToString(c.bytes);
   }
@@ -64,9 +64,9 @@ TEST(RecordIndexTest, EveryWayMarksAlike) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      const Marks defined = marks(bytes, RecordIndex::Way::kOneByOne);
-      ASSERT_EQ(marks(bytes, RecordIndex::Way::kSse2), defined) << testing::PrintToString(bytes);
-      ASSERT_EQ(marks(bytes, RecordIndex::Way::kFastest), defined) << testing::PrintToString(bytes);
+      const Marks defined = marks(bytes, textio::MarkWay::kOneByOne);
+      ASSERT_EQ(marks(bytes, textio::MarkWay::kSse2), defined) << testing::PrintToString(bytes);
+      ASSERT_EQ(marks(bytes, textio::MarkWay::kFastest), defined) << testing::PrintToString(bytes);
     }
   }
 }

@@ -1,0 +1,82 @@
+// Marks over the bytes of a block that a SourceStream reads, one bit a byte
+// in 64-bit words, as the fast paths of the filters find them; and a cursor
+// that goes from one marked byte to the next.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "textio/block.h"
+#include "textio/source_stream.h"
+
+namespace textio {
+
+// How a block is marked: the fastest way this processor has, or another one
+// (tests compare them).
+enum class MarkWay { kFastest, kSse2, kOneByOne };
+
+// The block that a filter's marks were made for.
+class MarkedBlock {
+ public:
+  // True when the marks are those of the current block of `fs`. Otherwise the
+  // current block (its first kBlockSize bytes, for an in-memory text in one
+  // piece) becomes the marked block, and the caller marks it.
+  bool is_current(const SourceStream& fs) {
+    const std::span<const unsigned char> block = fs.block();
+    if (fs.block_number() == block_number_ && block.data() == base_) return true;
+    block_number_ = fs.block_number();
+    base_ = block.data();
+    size_ = block.size() < kBlockSize ? block.size() : kBlockSize;
+    return false;
+  }
+
+  const unsigned char* base() const { return base_; }
+  const unsigned char* end() const { return base_ + size_; }
+  std::size_t size() const { return size_; }
+  std::size_t words() const { return size_ == 0 ? 1 : (size_ + 63) / 64; }
+
+  // Whether bit `p` of `marks` is set.
+  bool marked(const std::uint64_t* marks, const unsigned char* p) const {
+    const auto at = static_cast<std::size_t>(p - base_);
+    return (marks[at / 64] >> (at % 64) & 1) != 0;
+  }
+
+ private:
+  std::uint64_t block_number_ = 0;
+  const unsigned char* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The bytes marked in `marks` from a point of the block on, one after the
+// other; each step is a few operations on the word at hand.
+class MarkCursor {
+ public:
+  MarkCursor(const MarkedBlock& block, const std::uint64_t* marks, const unsigned char* from)
+      : block_(&block), marks_(marks) {
+    const auto at = static_cast<std::size_t>(from - block.base());
+    word_ = at / 64;
+    bits_ = at < block.size() ? marks[word_] & (~std::uint64_t{0} << (at % 64)) : 0;
+    if (at >= block.size()) word_ = block.words() - 1;
+  }
+
+  // The next marked byte, or the block's end().
+  const unsigned char* next() {
+    while (bits_ == 0) {
+      if (word_ + 1 >= block_->words()) return block_->end();
+      bits_ = marks_[++word_];
+    }
+    const std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits_));
+    bits_ &= bits_ - 1;
+    return at < block_->size() ? block_->base() + at : block_->end();
+  }
+
+ private:
+  const MarkedBlock* block_;
+  const std::uint64_t* marks_;
+  std::size_t word_;
+  std::uint64_t bits_;
+};
+
+}  // namespace textio
