@@ -178,5 +178,20 @@ TEST(CopyTaggedTest, PendingNumberGoesFirst) {
   EXPECT_EQ(flags, TagFlags{});
 }
 
+TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
+  // Patterns, CR LF and lone line ends of every length around the parts in
+  // which the fast path marks a block, so that they fall across their edges
+  // at many offsets; compared with the steps in tagged().
+  std::string source;
+  std::string expected;
+  for (std::size_t line = 0; source.size() < 3 * 64 * 1024; ++line) {
+    const std::string pad(line % 29, 'x');
+    const std::string end = line % 5 == 0 ? "\n" : "\r\n";
+    source += "NET N-" + pad + " /R VCC GND" + pad + end;
+    expected += "NET N-3" + pad + " /R3 VCC3 GND3" + pad + "\r\n";
+  }
+  EXPECT_EQ(tagged(source), expected);
+}
+
 }  // namespace
 }  // namespace brdclone

@@ -176,8 +176,8 @@ std::uint64_t down(std::uint64_t x, std::uint64_t after, int by) { return x >> b
 }  // namespace
 
 TagIndex::TagIndex()
-    : events_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)),
-      stops_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)) {}
+    : events_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
+      stops_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
 
 bool TagIndex::is_letter(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';

@@ -149,5 +149,20 @@ TEST(PatchBoardTest, EveryByteValueOutsideARecordIsCopied) {
   EXPECT_EQ(patch(source + "^").text, expected + "^");
 }
 
+TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
+  // Records, CR LF and lone line ends of every length around the parts in
+  // which the fast path marks a block, so that records and line ends fall
+  // across their edges at many offsets; compared with the steps in patch().
+  std::string source;
+  std::string expected;
+  for (std::size_t line = 0; source.size() < 3 * 64 * 1024; ++line) {
+    const std::string pad(line % 23, 'x');
+    const std::string end = line % 7 == 0 ? "\n" : "\r\n";
+    source += "T1 " + pad + " 2 3 4 5 6 X" + end + "N-" + pad + end;
+    expected += "T1 " + pad + " 2 400 400 5 100 X\r\nN-" + pad + "\r\n";
+  }
+  EXPECT_EQ(patch(source + "^").text, expected + "^");
+}
+
 }  // namespace
 }  // namespace brdpatch

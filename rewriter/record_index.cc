@@ -125,8 +125,8 @@ __attribute__((target("avx2"))) void mark_avx2(const unsigned char* p, std::size
 }  // namespace
 
 RecordIndex::RecordIndex()
-    : scan_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)),
-      runs_(std::make_unique<std::uint64_t[]>(textio::kBlockSize / 64 + 1)) {}
+    : scan_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
+      runs_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
 
 void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs,
                        textio::MarkWay way) {

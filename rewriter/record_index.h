@@ -24,7 +24,7 @@ class RecordIndex {
   void index(const textio::SourceStream& fs);
 
   const unsigned char* base() const { return block_.base(); }
-  // The bytes that are marked: the block, or its first kBlockSize bytes.
+  // The end of the marked part of the block.
   const unsigned char* end() const { return block_.end(); }
 
   // The marks of one kind from `from` on, one after the other.

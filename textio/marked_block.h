@@ -17,18 +17,23 @@ namespace textio {
 // (tests compare them).
 enum class MarkWay { kFastest, kSse2, kOneByOne };
 
-// The block that a filter's marks were made for.
+// The part of a block that a filter's marks were made for: up to
+// kMarkedBytes from where the filter went on at the time. Marks for a part
+// keep the memory they take small; at the end of a part, the next is marked.
 class MarkedBlock {
  public:
-  // True when the marks are those of the current block of `fs`. Otherwise the
-  // current block (its first kBlockSize bytes, for an in-memory text in one
-  // piece) becomes the marked block, and the caller marks it.
+  static constexpr std::size_t kMarkedBytes = std::size_t{64} * 1024;
+  static constexpr std::size_t kWords = kMarkedBytes / 64;
+
+  // True when the marks are those of the part of the current block of `fs`
+  // that its unread bytes start in. Otherwise the unread bytes (up to
+  // kMarkedBytes of them) become the marked part, and the caller marks them.
   bool is_current(const SourceStream& fs) {
-    const std::span<const unsigned char> block = fs.block();
-    if (fs.block_number() == block_number_ && block.data() == base_) return true;
+    const std::span<const unsigned char> unread = fs.unread();
+    if (fs.block_number() == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_) return true;
     block_number_ = fs.block_number();
-    base_ = block.data();
-    size_ = block.size() < kBlockSize ? block.size() : kBlockSize;
+    base_ = unread.data();
+    size_ = unread.size() < kMarkedBytes ? unread.size() : kMarkedBytes;
     return false;
   }
 
