@@ -30,7 +30,8 @@ class MarkedBlock {
   // kMarkedBytes of them) become the marked part, and the caller marks them.
   bool is_current(const SourceStream& fs) {
     const std::span<const unsigned char> unread = fs.unread();
-    if (fs.block_number() == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_) return true;
+    if (fs.block_number() == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_)
+      return true;
     block_number_ = fs.block_number();
     base_ = unread.data();
     size_ = unread.size() < kMarkedBytes ? unread.size() : kMarkedBytes;
