@@ -184,11 +184,16 @@ TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
   // at many offsets; compared with the steps in tagged().
   std::string source;
   std::string expected;
-  for (std::size_t line = 0; source.size() < 3 * 64 * 1024; ++line) {
+  for (std::size_t line = 0; source.size() < std::size_t{3} * 64 * 1024; ++line) {
     const std::string pad(line % 29, 'x');
-    const std::string end = line % 5 == 0 ? "\n" : "\r\n";
-    source += "NET N-" + pad + " /R VCC GND" + pad + end;
-    expected += "NET N-3" + pad + " /R3 VCC3 GND3" + pad + "\r\n";
+    for (const std::string& part : {std::string("NET N-"), pad, std::string(" /R VCC GND"), pad,
+                                    std::string(line % 5 == 0 ? "\n" : "\r\n")}) {
+      source += part;
+    }
+    for (const std::string& part :
+         {std::string("NET N-3"), pad, std::string(" /R3 VCC3 GND3"), pad, std::string("\r\n")}) {
+      expected += part;
+    }
   }
   EXPECT_EQ(tagged(source), expected);
 }

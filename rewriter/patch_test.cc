@@ -155,11 +155,17 @@ TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
   // across their edges at many offsets; compared with the steps in patch().
   std::string source;
   std::string expected;
-  for (std::size_t line = 0; source.size() < 3 * 64 * 1024; ++line) {
+  for (std::size_t line = 0; source.size() < std::size_t{3} * 64 * 1024; ++line) {
     const std::string pad(line % 23, 'x');
-    const std::string end = line % 7 == 0 ? "\n" : "\r\n";
-    source += "T1 " + pad + " 2 3 4 5 6 X" + end + "N-" + pad + end;
-    expected += "T1 " + pad + " 2 400 400 5 100 X\r\nN-" + pad + "\r\n";
+    const char* end = line % 7 == 0 ? "\n" : "\r\n";
+    for (const std::string& part : {std::string("T1 "), pad, std::string(" 2 3 4 5 6 X"), std::string(end),
+                                    std::string("N-"), pad, std::string(end)}) {
+      source += part;
+    }
+    for (const std::string& part :
+         {std::string("T1 "), pad, std::string(" 2 400 400 5 100 X\r\nN-"), pad, std::string("\r\n")}) {
+      expected += part;
+    }
   }
   EXPECT_EQ(patch(source + "^").text, expected + "^");
 }
