@@ -114,14 +114,10 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
-      textio::MarkCursor marks = index.marks(p);
-      for (const unsigned char* at = marks.next();; at = marks.next()) {
-        if (at == end || index.is_stop(at)) {
-          p = at;
-          break;
-        }
-        tag_after(at);
-      }
+      textio::MarkCursor tags = index.tags(p);
+      const unsigned char* const stop = index.stops(p).next();  // or the end
+      for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
+      p = stop;
       state = state_at(from, p);
     }
     if (p == end) break;

@@ -176,14 +176,14 @@ std::uint64_t down(std::uint64_t x, std::uint64_t after, int by) { return x >> b
 }  // namespace
 
 TagIndex::TagIndex()
-    : events_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
+    : tags_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
       stops_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
 
 bool TagIndex::is_letter(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
 }
 
-void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* events, std::uint64_t* stops,
+void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
                     textio::MarkWay way) {
   const std::size_t words = (n + 63) / 64;
   const std::size_t last_inner = last_inner_word(n);
@@ -215,14 +215,14 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* events
       const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
                                      down(b, letters_after, 2) & down(b, letters_after, 3);
       stops[first + i] = now.odd | now.slash_cr | long_run;
-      events[first + i] = now.rule_a | vcc_gnd | stops[first + i];
+      tags[first + i] = now.rule_a | vcc_gnd;
       letters_before = b;
     }
   }
 }
 
 void TagIndex::index(const textio::SourceStream& fs) {
-  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), events_.get(), stops_.get());
+  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), tags_.get(), stops_.get());
 }
 
 }  // namespace brdclone

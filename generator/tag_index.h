@@ -36,22 +36,20 @@ class TagIndex {
   const unsigned char* base() const { return block_.base(); }
   const unsigned char* end() const { return block_.end(); }
 
-  // The tags and stops from `from` on, one after the other.
-  textio::MarkCursor marks(const unsigned char* from) const { return {block_, events_.get(), from}; }
-  // Whether the mark at `p` is a stop (or else a tag).
-  bool is_stop(const unsigned char* p) const { return block_.marked(stops_.get(), p); }
+  // The tags, and the stops, from `from` on, one after the other.
+  textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.get(), from}; }
+  textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.get(), from}; }
 
   // A letter of the patterns: the state after it is not clear for sure.
   static bool is_letter(unsigned char c);
 
-  // The marks of the `n` bytes at `p`, 64 bytes a word: `events` holds the
-  // tags and the stops, `stops` the stops.
-  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* events, std::uint64_t* stops,
+  // The tags and the stops of the `n` bytes at `p`, 64 bytes a word.
+  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
                    textio::MarkWay way = textio::MarkWay::kFastest);
 
  private:
   textio::MarkedBlock block_;
-  std::unique_ptr<std::uint64_t[]> events_;
+  std::unique_ptr<std::uint64_t[]> tags_;
   std::unique_ptr<std::uint64_t[]> stops_;
 };
 

@@ -11,7 +11,7 @@ namespace brdclone {
 namespace {
 
 struct Marks {
-  std::vector<std::uint64_t> events;  // tags and stops
+  std::vector<std::uint64_t> tags;
   std::vector<std::uint64_t> stops;
   friend bool operator==(const Marks&, const Marks&) = default;
 };
@@ -19,7 +19,7 @@ struct Marks {
 Marks marks(const std::string& bytes, textio::MarkWay way) {
   Marks m{std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0),
           std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0)};
-  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.events.data(),
+  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.tags.data(),
                  m.stops.data(), way);
   return m;
 }
@@ -45,7 +45,7 @@ TEST(TagIndexTest, TagsAndStops) {
   };
   for (const Case& c : cases) {
     const Marks m = marks(c.bytes, textio::MarkWay::kOneByOne);
-    EXPECT_EQ(m.events[0] & ~m.stops[0], c.tags) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m.tags[0], c.tags) << testing::PrintToString(c.bytes);
     EXPECT_EQ(m.stops[0], c.stops) << testing::PrintToString(c.bytes);
   }
 }

@@ -43,12 +43,6 @@ class MarkedBlock {
   std::size_t size() const { return size_; }
   std::size_t words() const { return size_ == 0 ? 1 : (size_ + 63) / 64; }
 
-  // Whether bit `p` of `marks` is set.
-  bool marked(const std::uint64_t* marks, const unsigned char* p) const {
-    const auto at = static_cast<std::size_t>(p - base_);
-    return (marks[at / 64] >> (at % 64) & 1) != 0;
-  }
-
  private:
   std::uint64_t block_number_ = 0;
   const unsigned char* base_ = nullptr;
