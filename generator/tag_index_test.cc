@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "testing/every_way.h"
 
 namespace brdclone {
 namespace {
@@ -51,22 +52,11 @@ TEST(TagIndexTest, TagsAndStops) {
 }
 
 TEST(TagIndexTest, EveryWayMarksAlike) {
-  // Random blocks of every length up to 300 bytes over an alphabet rich in
-  // the letters of the patterns, so that words and their edges are crossed
-  // at every offset.
-  std::mt19937 random(20261221);
-  const std::string alphabet =
+  // Over an alphabet rich in the letters of the patterns.
+  textio::expect_every_way_marks_alike(
       "VCGND/-09\r\n\x1A"
-      "ab ";
-  for (std::size_t size = 0; size < 300; ++size) {
-    for (int round = 0; round < 20; ++round) {
-      std::string bytes(size, ' ');
-      for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      const Marks defined = marks(bytes, textio::MarkWay::kOneByOne);
-      ASSERT_EQ(marks(bytes, textio::MarkWay::kSse2), defined) << testing::PrintToString(bytes);
-      ASSERT_EQ(marks(bytes, textio::MarkWay::kFastest), defined) << testing::PrintToString(bytes);
-    }
-  }
+      "ab ",
+      marks);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// Test support: the ways of marking a block compared with the one-by-one
+// definition, over random blocks of every length up to 300 bytes, so that
+// the 64-byte words and their edges are crossed at every offset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "textio/marked_block.h"
+
+namespace textio {
+
+// `mark(bytes, way)` gives the marks of `bytes`, in any form that compares;
+// the bytes are drawn from `alphabet`, which should be rich in marked ones.
+template <typename Mark>
+void expect_every_way_marks_alike(std::string_view alphabet, Mark mark) {
+  std::mt19937 random(20261221);
+  for (std::size_t size = 0; size < 300; ++size) {
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(size, ' ');
+      for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+      const auto defined = mark(bytes, MarkWay::kOneByOne);
+      ASSERT_EQ(mark(bytes, MarkWay::kSse2), defined) << testing::PrintToString(bytes);
+      ASSERT_EQ(mark(bytes, MarkWay::kFastest), defined) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+}  // namespace textio
