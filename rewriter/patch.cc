@@ -1,8 +1,6 @@
 #include "rewriter/patch.h"
 
-#include <bit>
 #include <cstdint>
-#include <span>
 
 #include "rewriter/record_index.h"
 #include "textio/text_mode.h"

@@ -96,9 +96,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
                            const Child& child) {
   replies_path_ = dir_.parent_path() / (dir_.filename().string() + ".replies");
   console_path_ = dir_.parent_path() / (dir_.filename().string() + ".console");
-  const fs::path& replies_path = replies_path_;
-  const fs::path& console_path = console_path_;
-  { std::ofstream(replies_path, std::ios::binary) << replies; }
+  { std::ofstream(replies_path_, std::ios::binary) << replies; }
   int gone[2] = {-1, -1};
   if (out == Stdout::kReaderGone) {
     EXPECT_EQ(pipe(gone), 0);
@@ -113,7 +111,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     if (in == Stdin::kClosed) {
       close(0);
     } else {
-      const int fd = open(replies_path.c_str(), O_RDONLY);
+      const int fd = open(replies_path_.c_str(), O_RDONLY);
       dup2(fd, 0);
       close(fd);
     }
@@ -123,7 +121,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
       dup2(gone[1], 1);
       close(gone[1]);
     } else {
-      const int fd = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fd = open(console_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, 1);
       close(fd);
     }

@@ -86,14 +86,7 @@ class DestStream {
   // write_short(), then the byte `last` as it is.
   void write_short_and(const unsigned char* bytes, std::size_t n, const unsigned char* readable,
                        unsigned char last) {
-    if (n < kShortText && readable - bytes >= static_cast<std::ptrdiff_t>(kShortText) &&
-        end_ - pos_ > static_cast<std::ptrdiff_t>(kShortText)) {
-      std::memcpy(pos_, bytes, kShortText);
-      pos_[n] = last;
-      pos_ += n + 1;
-      return;
-    }
-    write_bytes(bytes, n);
+    write_short(bytes, n, readable);
     put_byte(last);
   }
   // The free room of the buffer, for bytes to be stored into as they are
