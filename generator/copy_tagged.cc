@@ -103,6 +103,7 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();
+  const unsigned char* const readable = s_ptr.block().data() + s_ptr.block().size();
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   const auto tag_after = [&](const unsigned char* at) {
@@ -114,8 +115,16 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
-      textio::MarkCursor tags = index.tags(p);
       const unsigned char* const stop = index.stops(p).next();  // or the end
+      d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
+      copied = p;
+      // 64 bytes at a time with their numbers, while the bytes after them
+      // can be read past; then tag by tag.
+      while (stop - copied >= 64 && readable - copied >= 128) {
+        d_ptr.write_word_marked(copied, index.tags_of_word(copied), static_cast<unsigned char>(n));
+        copied += 64;
+      }
+      textio::MarkCursor tags = index.tags(copied);
       for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
       p = stop;
       state = state_at(from, p);

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "textio/block.h"
 #include "textio/text_mode.h"
@@ -155,17 +156,45 @@ __attribute__((target("avx2"))) void words_avx2(const unsigned char* p, std::siz
     out[w - first] = word;
   }
 }
+
 #endif
 
 // Words `first` to `last` (all inner words) of the block at `p`, into `out`.
 void inner_words(const unsigned char* p, std::size_t n, std::size_t first, std::size_t last, Word* out,
                  textio::MarkWay way) {
+  switch (textio::way_to_mark(way)) {
 #if defined(__x86_64__)
-  static const auto fastest = __builtin_cpu_supports("avx2") ? words_avx2 : words_sse2;
-  if (way == textio::MarkWay::kFastest) return fastest(p, first, last, out);
-  if (way == textio::MarkWay::kSse2) return words_sse2(p, first, last, out);
+    case textio::MarkWay::kAvx2:
+      return words_avx2(p, first, last, out);
+    case textio::MarkWay::kSse2:
+      return words_sse2(p, first, last, out);
 #endif
-  for (std::size_t w = first; w <= last; ++w) out[w - first] = word_one_by_one(p, n, w);
+    default:
+      for (std::size_t w = first; w <= last; ++w) out[w - first] = word_one_by_one(p, n, w);
+  }
+}
+
+// Word `w` of the `n` bytes at `p`, at an edge of the block: the bytes it
+// looks at are first copied out, with zeros for those beyond the block
+// (none of the bytes the rules look at), to be marked the same way.
+Word edge_word(const unsigned char* p, std::size_t n, std::size_t w, textio::MarkWay way) {
+  if (textio::way_to_mark(way) == textio::MarkWay::kOneByOne) return word_one_by_one(p, n, w);
+  unsigned char around[3 * 64] = {};
+  const std::size_t from = w * 64 < 2 ? 0 : w * 64 - 2;
+  const std::size_t to = n < w * 64 + 65 ? n : w * 64 + 65;
+  std::memcpy(around + 64 + from - w * 64, p + from, to - from);
+  Word word;
+  inner_words(around, sizeof around, 1, 1, &word, way);
+  if (n < w * 64 + 64) {
+    // Beyond the block, nothing is marked.
+    const std::uint64_t in_block = (std::uint64_t{1} << (n - w * 64)) - 1;
+    word.letters &= in_block;
+    word.rule_a &= in_block;
+    word.vcc_gnd &= in_block;
+    word.odd &= in_block;
+    word.slash_cr &= in_block;
+  }
+  return word;
 }
 
 // `x` moved up by `by` bits (1 to 3), the bits of `before` (the word
@@ -201,7 +230,7 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, 
         inner_words(p, n, w, last, batch + i, way);
         i += last - w + 1;
       } else {
-        batch[i++] = word_one_by_one(p, n, w);
+        batch[i++] = edge_word(p, n, w, way);
       }
     }
     const std::size_t marked = count < kBatch ? count : kBatch;

@@ -40,6 +40,9 @@ class TagIndex {
   textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.get(), from}; }
   textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.get(), from}; }
 
+  // The tags of the 64 bytes from `at` on, all in the block, bit i for at[i].
+  std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.get(), at); }
+
   // A letter of the patterns: the state after it is not clear for sure.
   static bool is_letter(unsigned char c);
 

@@ -120,6 +120,7 @@ __attribute__((target("avx2"))) void mark_avx2(const unsigned char* p, std::size
   }
   if (n > 64) mark_one_by_one(p, n, (last + 1) * 64, n, scan, runs);
 }
+
 #endif
 
 }  // namespace
@@ -130,12 +131,16 @@ RecordIndex::RecordIndex()
 
 void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs,
                        textio::MarkWay way) {
+  switch (textio::way_to_mark(way)) {
 #if defined(__x86_64__)
-  static const auto fastest = __builtin_cpu_supports("avx2") ? mark_avx2 : mark_sse2;
-  if (way == textio::MarkWay::kFastest) return fastest(p, n, scan, runs);
-  if (way == textio::MarkWay::kSse2) return mark_sse2(p, n, scan, runs);
+    case textio::MarkWay::kAvx2:
+      return mark_avx2(p, n, scan, runs);
+    case textio::MarkWay::kSse2:
+      return mark_sse2(p, n, scan, runs);
 #endif
-  mark_one_by_one(p, n, 0, n, scan, runs);
+    default:
+      return mark_one_by_one(p, n, 0, n, scan, runs);
+  }
 }
 
 void RecordIndex::index(const textio::SourceStream& fs) {

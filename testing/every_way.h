@@ -24,8 +24,11 @@ void expect_every_way_marks_alike(std::string_view alphabet, Mark mark) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
       const auto defined = mark(bytes, MarkWay::kOneByOne);
-      ASSERT_EQ(mark(bytes, MarkWay::kSse2), defined) << testing::PrintToString(bytes);
-      ASSERT_EQ(mark(bytes, MarkWay::kFastest), defined) << testing::PrintToString(bytes);
+      for (const MarkWay way : {MarkWay::kFastest, MarkWay::kAvx2, MarkWay::kSse2}) {
+        if (can_mark(way)) {
+          ASSERT_EQ(mark(bytes, way), defined) << testing::PrintToString(bytes);
+        }
+      }
     }
   }
 }

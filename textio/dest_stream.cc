@@ -1,6 +1,7 @@
 #include "textio/dest_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace textio {
 
@@ -11,7 +12,7 @@ DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
 
 DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
   block = std::max(block, kMinBlock);
-  buffer_ = std::make_unique<unsigned char[]>(block);
+  buffer_ = std::make_unique<unsigned char[]>(block + kSpare);
   pos_ = buffer_.get();
   end_ = pos_ + block;
 }
@@ -19,18 +20,20 @@ DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
 DestStream::~DestStream() { discard(); }
 
 void DestStream::flush() {
-  const std::size_t n = static_cast<std::size_t>(pos_ - buffer_.get());
+  const auto held = static_cast<std::size_t>(pos_ - buffer_.get());
+  const std::size_t n = std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
   if (file_ != nullptr) {
     if (n > 0 && !file_->write(buffer_.get(), n)) failed_ = true;
   } else if (sink_ != nullptr) {
     sink_->append(reinterpret_cast<const char*>(buffer_.get()), n);
   }
-  pos_ = buffer_.get();
+  std::memmove(buffer_.get(), buffer_.get() + n, held - n);
+  pos_ = buffer_.get() + (held - n);
 }
 
 bool DestStream::close() {
   if (is_open()) {
-    flush();
+    while (pos_ != buffer_.get()) flush();
     if (file_ != nullptr) {
       // After a failed write the output is incomplete: it must not replace anything.
       if (failed_) {

@@ -1,6 +1,8 @@
 // A board file written as DOS-family text, one character at a time.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,6 +27,9 @@ namespace textio {
 class DestStream {
  public:
   static constexpr std::size_t kMinBlock = 16;
+  // The room after a block that stores may go on into: a few moves of 64
+  // bytes (see room()).
+  static constexpr std::size_t kSpare = 256;
 
   // Opens the file `name` for writing: a missing file is created, an existing
   // one is replaced by what is written, at the close. A name holding a NUL
@@ -47,7 +52,7 @@ class DestStream {
   // without a line feed (the replacement of a field, say) in one step.
   void write(std::string_view text) {
     if (text.size() <= kShortText && text.find('\n') == std::string_view::npos) {
-      unsigned char* out = room(kShortText).data();
+      unsigned char* out = room().data();
       std::memcpy(out, text.data(), text.size());
       commit(out + text.size());
       return;
@@ -73,12 +78,12 @@ class DestStream {
     write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
   // write_bytes() for a few bytes that may be read past, up to `readable`:
-  // one fixed-size move where there is room.
+  // one fixed-size move.
   void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
-    if (n <= kShortText && readable - bytes >= static_cast<std::ptrdiff_t>(kShortText) &&
-        end_ - pos_ >= static_cast<std::ptrdiff_t>(kShortText)) {
+    if (n <= kShortText && readable - bytes >= static_cast<std::ptrdiff_t>(kShortText)) {
       std::memcpy(pos_, bytes, kShortText);
       pos_ += n;
+      written_past();
       return;
     }
     write_bytes(bytes, n);
@@ -89,14 +94,31 @@ class DestStream {
     write_short(bytes, n, readable);
     put_byte(last);
   }
-  // The free room of the buffer, for bytes to be stored into as they are
-  // (no line-feed conversion); it is first written out when it holds less
-  // than `at_least` bytes. commit() then takes the bytes up to `end`.
-  std::span<unsigned char> room(std::size_t at_least) {
-    if (static_cast<std::size_t>(end_ - pos_) < at_least) flush();
-    return {pos_, end_};
+  // Stores the 64 bytes at `bytes` as they are, each one whose bit is set in
+  // `marked` (bit i for bytes[i]) followed by the byte `extra`: a few moves
+  // of 64 bytes, one more for each marked byte. The 64 bytes after them are
+  // read past, and must be readable.
+  void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra) {
+    const unsigned char* from = bytes;
+    for (; marked != 0; marked &= marked - 1) {
+      const unsigned char* const at = bytes + std::countr_zero(marked);
+      std::memcpy(pos_, from, kWord);
+      pos_ += at - from + 1;
+      *pos_++ = extra;
+      from = at + 1;
+    }
+    std::memcpy(pos_, from, kWord);
+    pos_ += bytes + kWord - from;
+    written_past();
   }
-  void commit(unsigned char* end) { pos_ = end; }
+  // The free room of the buffer, at least kSpare bytes, for bytes to be
+  // stored into as they are (no line-feed conversion). commit() then takes
+  // the bytes up to `end`.
+  std::span<unsigned char> room() { return {pos_, end_ + kSpare}; }
+  void commit(unsigned char* end) {
+    pos_ = end;
+    written_past();
+  }
 
   // Writes what is buffered and closes the file, which then takes the place
   // of the earlier file of its name. True when every write, the last one and
@@ -115,15 +137,24 @@ class DestStream {
     if (pos_ == end_) flush();
     *pos_++ = b;
   }
+  // A store may go on past the block into the spare room after it: the
+  // block is then written out, and what went past moves to the start.
+  void written_past() {
+    while (pos_ > end_) flush();
+  }
+  // Writes out the block, or what the buffer holds when it is less; bytes
+  // past the block stay, at the start of the buffer. The file is so written
+  // in whole blocks, and each of its writes starts on a block's boundary.
   void flush();
 
   std::unique_ptr<OutputFile> file_;
   std::string* sink_ = nullptr;
   std::unique_ptr<unsigned char[]> buffer_;
   unsigned char* pos_ = nullptr;
-  unsigned char* end_ = nullptr;
+  unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
   bool failed_ = false;
   static constexpr std::size_t kShortText = kMinBlock;
+  static constexpr std::size_t kWord = 64;
 };
 
 }  // namespace textio

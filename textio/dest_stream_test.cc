@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,6 +89,68 @@ TEST(DestStreamTest, WritesAcrossBlocks) {
     for (std::size_t i = 0; i < text.size(); i += 2) pieces.write(std::string_view(text).substr(i, 2));
     EXPECT_TRUE(pieces.close());
     EXPECT_EQ(pieces_sink, bytes);
+  }
+}
+
+TEST(DestStreamTest, WordsWithMarkedBytes) {
+  // Each marked byte is followed by the extra one; the 64 bytes after the
+  // word are read past but not written.
+  const std::string bytes = std::string(64, 'a') + std::string(64, '!');
+  const auto* word = reinterpret_cast<const unsigned char*>(bytes.data());
+  struct Case {
+    std::uint64_t marked;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, std::string(64, 'a')},
+      {1, "a#" + std::string(63, 'a')},
+      {std::uint64_t{1} << 63, std::string(64, 'a') + "#"},
+      {0b101, "a#aa#" + std::string(61, 'a')},
+      {~std::uint64_t{0},
+       [] {
+         std::string all;
+         for (int i = 0; i < 64; ++i) all += "a#";
+         return all;
+       }()},
+  };
+  for (const Case& c : cases) {
+    std::string sink;
+    DestStream stream(&sink);
+    stream.write_word_marked(word, c.marked, '#');
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ(sink, c.expected) << c.marked;
+  }
+}
+
+TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
+  // Words, short runs and texts that go past the end of small blocks, mixed
+  // with single characters: the bytes come out as written, in order.
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += static_cast<char>('A' + i % 26);
+  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
+  const unsigned char* const readable = in + source.size();
+  for (const std::size_t block :
+       {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    std::string sink;
+    std::string expected;
+    DestStream stream(&sink, block);
+    for (int round = 0; round < 40; ++round) {
+      const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
+      stream.write_word_marked(in + round, marked, '#');
+      for (int i = 0; i < 64; ++i) {
+        expected += source[static_cast<std::size_t>(round + i)];
+        if (marked >> i & 1) expected += '#';
+      }
+      const auto n = static_cast<std::size_t>(round % 17);
+      stream.write_short(in + 100, n, readable);
+      expected += source.substr(100, n);
+      stream.write("400 ");
+      stream.put('\n');
+      expected += "400 \r\n";
+    }
+    EXPECT_TRUE(stream.close());
+    EXPECT_EQ(sink, expected);
   }
 }
 

@@ -14,8 +14,33 @@
 namespace textio {
 
 // How a block is marked: the fastest way this processor has, or another one
-// (tests compare them).
-enum class MarkWay { kFastest, kSse2, kOneByOne };
+// (tests compare them). Every x86-64 processor has SSE2; AVX2 is taken where
+// the processor has it, as found once at run time; elsewhere the bytes are
+// marked one by one.
+enum class MarkWay { kFastest, kAvx2, kSse2, kOneByOne };
+
+// True when this processor can mark the `way` given.
+inline bool can_mark(MarkWay way) {
+#if defined(__x86_64__)
+  if (way == MarkWay::kAvx2) return __builtin_cpu_supports("avx2");
+  return true;
+#else
+  return way == MarkWay::kFastest || way == MarkWay::kOneByOne;
+#endif
+}
+
+// The way that kFastest stands for on this processor, or `way` itself.
+inline MarkWay way_to_mark(MarkWay way) {
+  if (way != MarkWay::kFastest) return way;
+  static const MarkWay fastest = [] {
+#if defined(__x86_64__)
+    return can_mark(MarkWay::kAvx2) ? MarkWay::kAvx2 : MarkWay::kSse2;
+#else
+    return MarkWay::kOneByOne;
+#endif
+  }();
+  return fastest;
+}
 
 // The part of a block that a filter's marks were made for: up to
 // kMarkedBytes from where the filter went on at the time. Marks for a part
@@ -36,6 +61,14 @@ class MarkedBlock {
     base_ = unread.data();
     size_ = unread.size() < kMarkedBytes ? unread.size() : kMarkedBytes;
     return false;
+  }
+
+  // The marks of the 64 bytes from `at` on, bit i for at[i], out of `marks`;
+  // all 64 bytes are in the part.
+  std::uint64_t word_at(const std::uint64_t* marks, const unsigned char* at) const {
+    const auto i = static_cast<std::size_t>(at - base_);
+    const std::size_t shift = i % 64;
+    return shift == 0 ? marks[i / 64] : marks[i / 64] >> shift | marks[i / 64 + 1] << (64 - shift);
   }
 
   const unsigned char* base() const { return base_; }

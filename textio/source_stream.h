@@ -57,13 +57,12 @@ class SourceStream {
   template <unsigned char... kStops>
   int copy_to_stop(StopSet<kStops...> stops, DestStream& to) {
     constexpr std::size_t kWindow = stops.kWindow;
-    static_assert(kWindow <= DestStream::kMinBlock, "a window fits in any output block");
     for (;;) {
       // A window at a time, up to the first byte that needs a look of its
       // own: every byte before it comes out as it went in (in a CR LF, the
       // CR is dropped and the LF written as CR LF). That byte, and the last
       // few of a block, go through get() and put().
-      const std::span<unsigned char> room = to.room(kWindow);
+      const std::span<unsigned char> room = to.room();
       const unsigned char* in = pos_;
       unsigned char* out = room.data();
       for (std::size_t left = std::min(static_cast<std::size_t>(end_ - in), room.size()); left >= kWindow;
