@@ -1,5 +1,6 @@
 #include "rewriter/patch.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "rewriter/record_index.h"
@@ -63,8 +64,25 @@ InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
   // Lead: one character, whatever it is.
   if (unsure(t[2])) return found;
   // The six spaces that end the six runs; any other mark on the way is a
-  // byte that the text mode changes, or the end marker.
-  textio::MarkCursor marks = index.marks(RecordIndex::kRuns, t + 3);
+  // byte that the text mode changes, or the end marker. Most records have
+  // all six in the 64 marks after the lead.
+  const unsigned char* const runs = t + 3;
+  if (index.end() - runs >= 64) {
+    std::uint64_t marked = index.marks_of_word(RecordIndex::kRuns, runs);
+    std::uint64_t past_five = marked;
+    for (int i = 0; i < 5; ++i) past_five &= past_five - 1;
+    if (past_five != 0) {
+      bool spaces = true;
+      for (const unsigned char*& run_end : found.space) {
+        run_end = runs + std::countr_zero(marked);
+        marked &= marked - 1;
+        spaces &= *run_end == ' ';
+      }
+      if (spaces) found.what = InPlace::kRecord;
+      return found;
+    }
+  }
+  textio::MarkCursor marks = index.marks(RecordIndex::kRuns, runs);
   for (const unsigned char*& run_end : found.space) {
     run_end = marks.next();
     if (run_end == index.end() || *run_end != ' ') return found;
@@ -104,7 +122,7 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     }
     // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
     // run 5 as it is, "100 " for run 6.
-    fd.write_bytes(copied, static_cast<std::size_t>(t.space[1] + 1 - copied));
+    fd.write_short(copied, static_cast<std::size_t>(t.space[1] + 1 - copied), index.end());
     fd.write_bytes("400 400 ");
     fd.write_short(t.space[3] + 1, static_cast<std::size_t>(t.space[4] - t.space[3]), index.end());
     fd.write_bytes("100 ");

@@ -32,6 +32,12 @@ class RecordIndex {
     return {block_, kind == kScan ? scan_.get() : runs_.get(), from};
   }
 
+  // The marks of one kind of the 64 bytes from `at` on, all in the block,
+  // bit i for at[i].
+  std::uint64_t marks_of_word(Kind kind, const unsigned char* at) const {
+    return block_.word_at(kind == kScan ? scan_.get() : runs_.get(), at);
+  }
+
   // Sets the marks of the `n` bytes at `p`, 64 bytes a word:
   // - scan: a "T" followed by "0", "1", "T", the end marker or a byte that
   //   the text mode changes (or by nothing, at the end of the block), since

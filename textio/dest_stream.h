@@ -77,12 +77,13 @@ class DestStream {
   void write_bytes(std::string_view bytes) {
     write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
-  // write_bytes() for a few bytes that may be read past, up to `readable`:
-  // one fixed-size move.
+  // write_bytes() for up to a few hundred bytes that may be read past, up to
+  // `readable`: a few moves of a fixed size.
   void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
-    if (n <= kShortText && readable - bytes >= static_cast<std::ptrdiff_t>(kShortText)) {
-      std::memcpy(pos_, bytes, kShortText);
-      pos_ += n;
+    if (n <= kShortRun && readable - bytes >= static_cast<std::ptrdiff_t>(n + kMove)) {
+      unsigned char* const out = pos_;
+      for (std::size_t i = 0; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
+      pos_ = out + n;
       written_past();
       return;
     }
@@ -99,16 +100,19 @@ class DestStream {
   // of 64 bytes, one more for each marked byte. The 64 bytes after them are
   // read past, and must be readable.
   void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra) {
+    // `out` is held apart from pos_, which a store of a byte might change
+    // for all the compiler knows.
+    unsigned char* out = pos_;
     const unsigned char* from = bytes;
     for (; marked != 0; marked &= marked - 1) {
       const unsigned char* const at = bytes + std::countr_zero(marked);
-      std::memcpy(pos_, from, kWord);
-      pos_ += at - from + 1;
-      *pos_++ = extra;
+      std::memcpy(out, from, kWord);
+      out += at - from + 1;
+      *out++ = extra;
       from = at + 1;
     }
-    std::memcpy(pos_, from, kWord);
-    pos_ += bytes + kWord - from;
+    std::memcpy(out, from, kWord);
+    pos_ = out + (bytes + kWord - from);
     written_past();
   }
   // The free room of the buffer, at least kSpare bytes, for bytes to be
@@ -155,6 +159,10 @@ class DestStream {
   bool failed_ = false;
   static constexpr std::size_t kShortText = kMinBlock;
   static constexpr std::size_t kWord = 64;
+  // write_short(): moves of kMove bytes, for up to kShortRun bytes, which
+  // stay in the spare room.
+  static constexpr std::size_t kMove = 32;
+  static constexpr std::size_t kShortRun = kSpare - kMove;
 };
 
 }  // namespace textio
