@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "rewriter/record_index.h"
 #include "textio/text_mode.h"
@@ -104,9 +105,8 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   bool marker_met = false;
-  for (textio::MarkCursor marks = index.marks(RecordIndex::kScan, p);;) {
-    p = marks.next();
-    if (p == index.end()) break;
+  textio::MarkCursor marks = index.marks(RecordIndex::kScan, p);
+  for (p = marks.next(); p != index.end();) {
     if (*p == kEndMarker) {
       marker_met = true;
       ++p;
@@ -118,16 +118,31 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     if (t.what == InPlace::kCopied) {
       // "TT": the second "T" is the first one's class, and starts nothing.
       marks = index.marks(RecordIndex::kScan, p + 2);
+      p = marks.next();
       continue;
     }
     // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
     // run 5 as it is, "100 " for run 6.
     fd.write_short(copied, static_cast<std::size_t>(t.space[1] + 1 - copied), index.end());
-    fd.write_bytes("400 400 ");
-    fd.write_short(t.space[3] + 1, static_cast<std::size_t>(t.space[4] - t.space[3]), index.end());
-    fd.write_bytes("100 ");
-    p = copied = t.space[5] + 1;
-    marks = index.marks(RecordIndex::kScan, p);
+    const auto run_5 = static_cast<std::size_t>(t.space[4] - t.space[3]);
+    if (run_5 <= 32 && index.end() - t.space[3] > 32) {
+      // All in one step into the room of the output, with a move of 32
+      // bytes for run 5.
+      unsigned char* out = fd.room().data();
+      std::memcpy(out, "400 400 ", 8);
+      std::memcpy(out + 8, t.space[3] + 1, 32);
+      std::memcpy(out + 8 + run_5, "100 ", 4);
+      fd.commit(out + 12 + run_5);
+    } else {
+      fd.write_bytes("400 400 ");
+      fd.write_bytes(t.space[3] + 1, run_5);
+      fd.write_bytes("100 ");
+    }
+    copied = t.space[5] + 1;
+    // Marks inside the record are the rules' own: the scan goes on after it.
+    do {
+      p = marks.next();
+    } while (p < copied);
   }
   fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
   fs.skip(static_cast<std::size_t>(p - start));
