@@ -96,23 +96,33 @@ class DestStream {
     put_byte(last);
   }
   // Stores the 64 bytes at `bytes` as they are, each one whose bit is set in
-  // `marked` (bit i for bytes[i]) followed by the byte `extra`: a few moves
-  // of 64 bytes, one more for each marked byte. The 64 bytes after them are
+  // `marked` (bit i for bytes[i]) followed by the byte `extra`: a move of 64
+  // bytes for each marked byte and one more. The 64 bytes after them are
   // read past, and must be readable.
   void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra) {
     // `out` is held apart from pos_, which a store of a byte might change
     // for all the compiler knows.
-    unsigned char* out = pos_;
-    const unsigned char* from = bytes;
-    for (; marked != 0; marked &= marked - 1) {
-      const unsigned char* const at = bytes + std::countr_zero(marked);
-      std::memcpy(out, from, kWord);
-      out += at - from + 1;
-      *out++ = extra;
-      from = at + 1;
+    unsigned char* const out = pos_;
+    std::memcpy(out, bytes, kWord);
+    // The first few marked bytes with no test of whether they are there: a
+    // mark that is not there is taken as one on the last byte, whose stores
+    // then go past the end of the word, where later stores write over them.
+    std::size_t added = 0;
+    for (std::size_t k = 0; k < kSureMarks; ++k) {
+      constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+      const int at = std::countr_zero(marked | kLast);
+      const std::size_t there = marked != 0;
+      marked &= marked - 1;
+      out[at + added + 1] = extra;
+      std::memcpy(out + at + added + 2, bytes + at + 1, kWord);
+      added += there;
     }
-    std::memcpy(out, from, kWord);
-    pos_ = out + (bytes + kWord - from);
+    for (; marked != 0; marked &= marked - 1, ++added) {
+      const int at = std::countr_zero(marked);
+      out[at + added + 1] = extra;
+      std::memcpy(out + at + added + 2, bytes + at + 1, kWord);
+    }
+    pos_ = out + kWord + added;
     written_past();
   }
   // The free room of the buffer, at least kSpare bytes, for bytes to be
@@ -159,6 +169,9 @@ class DestStream {
   bool failed_ = false;
   static constexpr std::size_t kShortText = kMinBlock;
   static constexpr std::size_t kWord = 64;
+  // write_word_marked() takes this many marks with no test of whether they
+  // are there: no branch to guess wrong.
+  static constexpr std::size_t kSureMarks = 2;
   // write_short(): moves of kMove bytes, for up to kShortRun bytes, which
   // stay in the spare room.
   static constexpr std::size_t kMove = 32;

@@ -106,6 +106,7 @@ TEST(DestStreamTest, WordsWithMarkedBytes) {
       {1, "a#" + std::string(63, 'a')},
       {std::uint64_t{1} << 63, std::string(64, 'a') + "#"},
       {0b101, "a#aa#" + std::string(61, 'a')},
+      {0b1011 | std::uint64_t{1} << 63, "a#a#aa#" + std::string(59, 'a') + "a#"},
       {~std::uint64_t{0},
        [] {
          std::string all;
