@@ -1,7 +1,9 @@
 """Writes bench/RESULTS.md, and the chart bench/results.svg with gnuplot, from
 the hyperfine results that bench/run leaves in bench/work.
 
-    results.py ROUNDS RUNS MEM_PATCH MEM_CLONE MEM_TINY MEM_CAT PERFTESTS
+    results.py ROUNDS SWEEP_ROUNDS MEM_PATCH MEM_CLONE MEM_TINY MEM_CAT PERFTESTS
+
+Each hyperfine result file holds one run of every command.
 """
 import datetime
 import glob
@@ -11,11 +13,11 @@ import statistics
 import subprocess
 import sys
 
-rounds, runs, mem_patch, mem_clone, mem_tiny, mem_cat, perftests = sys.argv[1:8]
+rounds, sweep_rounds, mem_patch, mem_clone, mem_tiny, mem_cat, perftests = sys.argv[1:8]
 
 
 def load(pattern):
-    """Every run of every command in the files, by command."""
+    """The wall and the CPU time of every run of every command in the files, by command."""
     wall, cpu = {}, {}
     for name in sorted(glob.glob(pattern)):
         for r in json.load(open(name))["results"]:
@@ -26,7 +28,7 @@ def load(pattern):
 
 wall, cpu = load("times-*.json")
 wall_median = {c: statistics.median(t) for c, t in wall.items()}
-cpu_mean = {c: statistics.mean(t) for c, t in cpu.items()}
+cpu_median = {c: statistics.median(t) for c, t in cpu.items()}
 
 machine = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"],
                          capture_output=True, text=True).stdout.strip()
@@ -34,17 +36,18 @@ cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
 print("# Benchmark results\n")
 print(f"{datetime.date.today()}, {platform.machine()}, {machine}, {cores} cores, Linux {platform.release()}.\n")
 print("A 256 MiB board file from `make_board` (CR LF lines, a third of them T records), page cache warm; "
-      f"whole processes timed by hyperfine in {rounds} interleaved rounds of {runs} runs of every command. "
-      "CPU time is user + system, the mean over all runs; wall time is the median. `floor` copies the file "
+      f"whole processes timed by hyperfine, one run of every command a round in {rounds} rounds (after one "
+      "that is not counted), each run after a sync. CPU time is user + system; both it and wall time are the "
+      "medians of the runs. `floor` copies the file "
       "as the programs do (read, memcpy, write in blocks of the same size) and does nothing else. "
       "Made by `bench/run`.\n")
 print("| command | CPU time | × cat, CPU | wall time | × cat, wall |")
 print("| --- | ---: | ---: | ---: | ---: |")
 for name in wall:
-    print(f"| {name} | {cpu_mean[name] * 1000:.0f} ms | **{cpu_mean[name] / cpu_mean['cat']:.2f}** "
+    print(f"| {name} | {cpu_median[name] * 1000:.0f} ms | **{cpu_median[name] / cpu_median['cat']:.2f}** "
           f"| {wall_median[name] * 1000:.0f} ms | {wall_median[name] / wall_median['cat']:.2f} |")
 print()
-print(f"`brdclone 9` costs {cpu_mean['brdclone 9'] / cpu_mean['brdclone 1']:.2f} × `brdclone 1` in CPU time.\n")
+print(f"`brdclone 9` costs {cpu_median['brdclone 9'] / cpu_median['brdclone 1']:.2f} × `brdclone 1` in CPU time.\n")
 
 # Time against size: one line a command, CPU time, on log-log axes.
 sizes = sorted(int(name[len("sweep-"):-len(".json")]) for name in glob.glob("sweep-*.json"))
@@ -53,7 +56,7 @@ with open("sweep.dat", "w") as data:
     for size in sizes:
         _, sweep_cpu = load(f"sweep-{size}.json")
         commands = list(sweep_cpu)
-        data.write(f"{size} " + " ".join(f"{statistics.mean(sweep_cpu[c]):.4f}" for c in commands) + "\n")
+        data.write(f"{size} " + " ".join(f"{statistics.median(sweep_cpu[c]):.4f}" for c in commands) + "\n")
 plots = ", ".join(f"'sweep.dat' using 1:{i + 2} with linespoints title '{c}'" for i, c in enumerate(commands))
 subprocess.run(["gnuplot"], check=True, text=True, input=f"""
 set terminal svg size 720,480 dynamic font 'sans,12'
@@ -65,8 +68,8 @@ set key top left
 set grid
 plot {plots}
 """)
-print("CPU time against board size, 1 MiB to 1 GiB (3 runs of each command at each size; both axes "
-      "logarithmic, so a cost that grows linearly is a straight line of slope 1):\n")
+print(f"CPU time against board size, 1 MiB to 1 GiB (the median of {sweep_rounds} runs of each command at each "
+      "size, run as above; both axes logarithmic, so a cost that grows linearly is a straight line of slope 1):\n")
 print("![CPU time against board size](results.svg)\n")
 print("| MiB | " + " | ".join(commands) + " |")
 print("| ---: | " + " | ".join("---:" for _ in commands) + " |")

@@ -93,18 +93,6 @@ void mark_one_by_one(const unsigned char* p, std::size_t n, std::uint64_t* tags,
 // them in the block: the fast ways look that far.
 std::size_t last_inner_word(std::size_t n) { return n < 67 ? 0 : (n - 67) / 64; }
 
-// The letters of the three bytes before the word at `q` as the top bits of
-// a word, and of the three after it as the low bits: all that finish()
-// takes of the words on each side.
-std::uint64_t letters_before(const unsigned char* q) {
-  return std::uint64_t{is_letter_of_a_run(q[-1])} << 63 | std::uint64_t{is_letter_of_a_run(q[-2])} << 62 |
-         std::uint64_t{is_letter_of_a_run(q[-3])} << 61;
-}
-std::uint64_t letters_after(const unsigned char* q) {
-  return std::uint64_t{is_letter_of_a_run(q[64])} | std::uint64_t{is_letter_of_a_run(q[65])} << 1 |
-         std::uint64_t{is_letter_of_a_run(q[66])} << 2;
-}
-
 #if defined(__x86_64__)
 // A part of a word, as the SIMD ways find it: the fields of Word, one bit a
 // byte of the part.
@@ -112,7 +100,7 @@ struct Part {
   unsigned letters, rule_a, vcc_gnd, stop;
 };
 
-// The word put together from its parts, each `width` bytes.
+// The word put together from its parts, each 64 / kParts bytes.
 template <std::size_t kParts>
 Word join(const Part (&parts)[kParts]) {
   constexpr int kWidth = 64 / kParts;
@@ -156,6 +144,18 @@ inline __attribute__((always_inline)) Part part_sse2(const unsigned char* q) {
                                                _mm_andnot_si128(is(before, kCarriageReturn), is(v, '\n'))));
   const __m128i slash_cr = _mm_and_si128(is(v, '/'), is(after, kCarriageReturn));
   return {bits(letters), bits(rule_a), bits(_mm_or_si128(vcc, gnd)), bits(_mm_or_si128(odd, slash_cr))};
+}
+
+// The letters of the three bytes before the word at `q` as the top bits of
+// a word, and of the three after it as the low bits: all that finish()
+// takes of the words on each side.
+std::uint64_t letters_before(const unsigned char* q) {
+  return std::uint64_t{is_letter_of_a_run(q[-1])} << 63 | std::uint64_t{is_letter_of_a_run(q[-2])} << 62 |
+         std::uint64_t{is_letter_of_a_run(q[-3])} << 61;
+}
+std::uint64_t letters_after(const unsigned char* q) {
+  return std::uint64_t{is_letter_of_a_run(q[64])} | std::uint64_t{is_letter_of_a_run(q[65])} << 1 |
+         std::uint64_t{is_letter_of_a_run(q[66])} << 2;
 }
 
 // The marks of words `first` to `last` (inner words) of the block at `p`,

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "rewriter/record_index.h"
 #include "textio/text_mode.h"
@@ -123,20 +124,25 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     }
     // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
     // run 5 as it is, "100 " for run 6.
+    constexpr std::string_view kRuns3And4 = "400 400 ";
+    constexpr std::string_view kRun6 = "100 ";
     fd.write_short(copied, static_cast<std::size_t>(t.space[1] + 1 - copied), index.end());
-    const auto run_5 = static_cast<std::size_t>(t.space[4] - t.space[3]);
-    if (run_5 <= 32 && index.end() - t.space[3] > 32) {
+    const unsigned char* const run_5 = t.space[3] + 1;
+    const auto run_5_size = static_cast<std::size_t>(t.space[4] + 1 - run_5);
+    if (run_5_size <= 32 && index.end() - run_5 >= 32) {
       // All in one step into the room of the output, with a move of 32
       // bytes for run 5.
       unsigned char* out = fd.room().data();
-      std::memcpy(out, "400 400 ", 8);
-      std::memcpy(out + 8, t.space[3] + 1, 32);
-      std::memcpy(out + 8 + run_5, "100 ", 4);
-      fd.commit(out + 12 + run_5);
+      std::memcpy(out, kRuns3And4.data(), kRuns3And4.size());
+      out += kRuns3And4.size();
+      std::memcpy(out, run_5, 32);
+      out += run_5_size;
+      std::memcpy(out, kRun6.data(), kRun6.size());
+      fd.commit(out + kRun6.size());
     } else {
-      fd.write_bytes("400 400 ");
-      fd.write_bytes(t.space[3] + 1, run_5);
-      fd.write_bytes("100 ");
+      fd.write_bytes(kRuns3And4);
+      fd.write_bytes(run_5, run_5_size);
+      fd.write_bytes(kRun6);
     }
     copied = t.space[5] + 1;
     // Marks inside the record are the rules' own: the scan goes on after it.

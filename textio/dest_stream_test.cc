@@ -136,14 +136,14 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
     std::string sink;
     std::string expected;
     DestStream stream(&sink, block);
-    for (int round = 0; round < 40; ++round) {
+    for (std::size_t round = 0; round < 40; ++round) {
       const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
       stream.write_word_marked(in + round, marked, '#');
-      for (int i = 0; i < 64; ++i) {
-        expected += source[static_cast<std::size_t>(round + i)];
+      for (std::size_t i = 0; i < 64; ++i) {
+        expected += source[round + i];
         if (marked >> i & 1) expected += '#';
       }
-      const auto n = static_cast<std::size_t>(round % 17);
+      const std::size_t n = round % 17;
       stream.write_short(in + 100, n, readable);
       expected += source.substr(100, n);
       stream.write("400 ");
