@@ -78,11 +78,13 @@ class DestStream {
     write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
   // write_bytes() for up to a few hundred bytes that may be read past, up to
-  // `readable`: a few moves of a fixed size.
+  // `readable`: a few moves of a fixed size, the first kSureMoves of them
+  // with no test of whether they are needed (no branch to guess wrong).
   void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
-    if (n <= kShortRun && readable - bytes >= static_cast<std::ptrdiff_t>(n + kMove)) {
+    if (n <= kShortRun && readable - bytes >= static_cast<std::ptrdiff_t>(kSpare)) {
       unsigned char* const out = pos_;
-      for (std::size_t i = 0; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
+      std::memcpy(out, bytes, kSureMoves * kMove);
+      for (std::size_t i = kSureMoves * kMove; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
       pos_ = out + n;
       written_past();
       return;
@@ -175,6 +177,7 @@ class DestStream {
   // write_short(): moves of kMove bytes, for up to kShortRun bytes, which
   // stay in the spare room.
   static constexpr std::size_t kMove = 32;
+  static constexpr std::size_t kSureMoves = 4;
   static constexpr std::size_t kShortRun = kSpare - kMove;
 };
 

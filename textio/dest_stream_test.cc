@@ -127,7 +127,7 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
   // Words, short runs and texts that go past the end of small blocks, mixed
   // with single characters: the bytes come out as written, in order.
   std::string source;
-  for (int i = 0; i < 300; ++i) source += static_cast<char>('A' + i % 26);
+  for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
   const auto* in = reinterpret_cast<const unsigned char*>(source.data());
   const unsigned char* const readable = in + source.size();
   for (const std::size_t block :
@@ -143,9 +143,13 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
         expected += source[round + i];
         if (marked >> i & 1) expected += '#';
       }
-      const std::size_t n = round % 17;
+      // Runs of up to a few hundred bytes, with room to read past and near
+      // the end of what may be read.
+      const std::size_t n = round * 37 % 230;
       stream.write_short(in + 100, n, readable);
       expected += source.substr(100, n);
+      stream.write_short(in + 600 - n, n, readable);
+      expected += source.substr(600 - n, n);
       stream.write("400 ");
       stream.put('\n');
       expected += "400 \r\n";
