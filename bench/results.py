@@ -36,8 +36,8 @@ cores = subprocess.run(["nproc"], capture_output=True, text=True).stdout.strip()
 print("# Benchmark results\n")
 print(f"{datetime.date.today()}, {platform.machine()}, {machine}, {cores} cores, Linux {platform.release()}.\n")
 print("A 256 MiB board file from `make_board` (CR LF lines, a third of them T records), page cache warm; "
-      f"whole processes timed by hyperfine, one run of every command a round in {rounds} rounds (after one "
-      "that is not counted), each run after a sync. CPU time is user + system; both it and wall time are the "
+      f"whole processes timed by hyperfine, every command once a round in {rounds} rounds, each timed run "
+      "after an untimed run of the same command, every run after a sync. CPU time is user + system; both it and wall time are the "
       "medians of the runs. `floor` copies the file "
       "as the programs do (read, memcpy, write in blocks of the same size) and does nothing else. "
       "Made by `bench/run`.\n")
@@ -47,16 +47,23 @@ for name in wall:
     print(f"| {name} | {cpu_median[name] * 1000:.0f} ms | **{cpu_median[name] / cpu_median['cat']:.2f}** "
           f"| {wall_median[name] * 1000:.0f} ms | {wall_median[name] / wall_median['cat']:.2f} |")
 print()
-print(f"`brdclone 9` costs {cpu_median['brdclone 9'] / cpu_median['brdclone 1']:.2f} × `brdclone 1` in CPU time.\n")
+# Nine copies against one, round by round: the two runs of a round meet the same spell of the machine.
+paired = []
+for name in glob.glob("times-*.json"):
+    run = {r["command"]: r["user"] + r["system"] for r in json.load(open(name))["results"]}
+    paired.append(run["brdclone 9"] / run["brdclone 1"])
+print(f"`brdclone 9` costs {statistics.median(paired):.2f} × `brdclone 1` in CPU time: the median over the rounds "
+      "of the one's time over the other's in the same round (their medians above give "
+      f"{cpu_median['brdclone 9'] / cpu_median['brdclone 1']:.2f}).\n")
 
 # Time against size: one line a command, CPU time, on log-log axes.
-sizes = sorted(int(name[len("sweep-"):-len(".json")]) for name in glob.glob("sweep-*.json"))
+sizes = sorted({int(name.split("-")[1]) for name in glob.glob("sweep-*-*.json")})
 commands = []
 with open("sweep.dat", "w") as data:
     for size in sizes:
-        _, sweep_cpu = load(f"sweep-{size}.json")
+        _, sweep_cpu = load(f"sweep-{size}-*.json")
         commands = list(sweep_cpu)
-        data.write(f"{size} " + " ".join(f"{statistics.median(sweep_cpu[c]):.4f}" for c in commands) + "\n")
+        data.write(f"{size} " + " ".join(f"{min(sweep_cpu[c]):.4f}" for c in commands) + "\n")
 plots = ", ".join(f"'sweep.dat' using 1:{i + 2} with linespoints title '{c}'" for i, c in enumerate(commands))
 subprocess.run(["gnuplot"], check=True, text=True, input=f"""
 set terminal svg size 720,480 dynamic font 'sans,12'
@@ -68,8 +75,10 @@ set key top left
 set grid
 plot {plots}
 """)
-print(f"CPU time against board size, 1 MiB to 1 GiB (the median of {sweep_rounds} runs of each command at each "
-      "size, run as above; both axes logarithmic, so a cost that grows linearly is a straight line of slope 1):\n")
+print(f"CPU time against board size, 1 MiB to 1 GiB: the least of {sweep_rounds} runs of each command at each "
+      "size, run as above, since whatever else the machine does can only add to a run (the spread of the runs "
+      "at the largest size is given below the table). Both axes are logarithmic, so a cost that grows linearly "
+      "is a straight line of slope 1.\n")
 print("![CPU time against board size](results.svg)\n")
 print("| MiB | " + " | ".join(commands) + " |")
 print("| ---: | " + " | ".join("---:" for _ in commands) + " |")
@@ -77,6 +86,10 @@ for line in open("sweep.dat"):
     size, *times = line.split()
     print(f"| {size} | " + " | ".join(f"{float(t) * 1000:.0f} ms" for t in times) + " |")
 print()
+if sizes:
+    _, largest = load(f"sweep-{sizes[-1]}-*.json")
+    print(f"The runs at {sizes[-1]} MiB took " +
+          ", ".join(f"{min(t) * 1000:.0f} to {max(t) * 1000:.0f} ms ({c})" for c, t in largest.items()) + ".\n")
 
 print("| peak resident memory | KiB |")
 print("| --- | ---: |")
