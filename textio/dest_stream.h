@@ -108,7 +108,8 @@ class DestStream {
     std::memcpy(out, bytes, kWord);
     // The first few marked bytes with no test of whether they are there: a
     // mark that is not there is taken as one on the last byte, whose stores
-    // then go past the end of the word, where later stores write over them.
+    // then land past what the word comes to, where later stores write over
+    // them and nothing is written out.
     std::size_t added = 0;
     for (std::size_t k = 0; k < kSureMarks; ++k) {
       constexpr std::uint64_t kLast = std::uint64_t{1} << 63;

@@ -57,6 +57,7 @@ class SourceStream {
   template <unsigned char... kStops>
   int copy_to_stop(StopSet<kStops...> stops, DestStream& to) {
     constexpr std::size_t kWindow = stops.kWindow;
+    static_assert(kWindow <= DestStream::kSpare, "a window fits in the room of any output");
     for (;;) {
       // A window at a time, up to the first byte that needs a look of its
       // own: every byte before it comes out as it went in (in a CR LF, the
