@@ -93,10 +93,10 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 }
 
 // The tagging copy over the unread bytes of the block, as far as it is
-// plain. Where the state is clear and the marks are sure, everything up to
-// the next tag is copied in one step; elsewhere each character goes through
-// kSteps. Stops before a byte that the text mode changes. Returns the state
-// after the last character it took.
+// plain. Where the state is clear and the marks are sure, the bytes up to
+// the next stop are copied 64 at a time, each word with its numbers put in;
+// elsewhere each character goes through kSteps. Stops before a byte that the
+// text mode changes. Returns the state after the last character it took.
 std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
                            TagIndex& index) {
   if (s_ptr.unread().empty()) return state;
@@ -107,7 +107,7 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   const auto tag_after = [&](const unsigned char* at) {
-    d_ptr.write_short_and(copied, static_cast<std::size_t>(at + 1 - copied), end,
+    d_ptr.write_short_and(copied, static_cast<std::size_t>(at + 1 - copied), readable,
                           static_cast<unsigned char>(n));
     copied = at + 1;
   };
