@@ -33,8 +33,8 @@ std::string environment(const char* name) {
 // The command that runs `program`. BRD_PROGRAM_DIR names another folder of
 // builds of the programs, whose names end in BRD_EXE_SUFFIX; BRD_LAUNCHER
 // names a program that runs them (wine, for a Windows build).
-std::vector<std::string> command_for(const std::string& program) {
-  std::vector<std::string> argv;
+std::vector<std::string> command_for(const std::string& program, const Child& child) {
+  std::vector<std::string> argv = child.wrapper;
   if (const std::string launcher = environment("BRD_LAUNCHER"); !launcher.empty()) argv.push_back(launcher);
   if (const std::string dir = environment("BRD_PROGRAM_DIR"); !dir.empty()) {
     argv.push_back((fs::path(dir) / fs::path(program).filename()).string() + environment("BRD_EXE_SUFFIX"));
@@ -69,16 +69,22 @@ namespace {
 // In the child: the limits and the user that `child` asks for.
 void set_up_child(const Child& child) {
   // A run starts as it would from a terminal, whatever the test runner
-  // ignores or blocks: the programs leave an ignored interrupt ignored.
-  sigset_t interrupts;
-  sigemptyset(&interrupts);
-  for (const int interrupt : {SIGINT, SIGTERM, SIGHUP}) {
-    signal(interrupt, SIG_DFL);
-    sigaddset(&interrupts, interrupt);
+  // ignores or blocks: the programs leave an ignored signal ignored.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int sig : kEndingSignals) {
+    signal(sig, SIG_DFL);
+    sigaddset(&ending, sig);
   }
-  sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
+  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+  for (const int sig : child.ignored) signal(sig, SIG_IGN);
+  // LeakSanitizer cannot work under a tracer such as strace.
+  if (!child.wrapper.empty()) {
+    const std::string options = environment("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (options + (options.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  }
   if (child.file_size_limit > 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    if (!child.file_size_signal) signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(child.file_size_limit),
                        static_cast<rlim_t>(child.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -103,7 +109,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     close(gone[0]);
   }
 
-  const std::vector<std::string> args = command_for(program);
+  const std::vector<std::string> args = command_for(program, child);
   const pid_t pid = fork();
   if (pid == 0) {
     set_up_child(child);
@@ -185,6 +191,9 @@ std::vector<std::string> ProgramTest::files(const std::string& sub) const {
 }  // namespace brdtest
 
 namespace brdtest {
+
+const std::vector<int> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+                                         SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
 

@@ -23,10 +23,14 @@ struct Outcome {
 
 // How the program's process is set up, beyond its standard streams.
 struct Child {
-  long file_size_limit = 0;   // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
-                              // write beyond it fails with EFBIG; 0 for no limit
-  int umask = -1;             // the umask of the run; -1 keeps the test's own
-  bool unprivileged = false;  // run as the user nobody when the test runs as root
+  long file_size_limit = 0;            // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
+                                       // write beyond it fails with EFBIG; 0 for no limit
+  bool file_size_signal = false;       // with file_size_limit: SIGXFSZ at its default action,
+                                       // which ends the run at the write beyond the limit
+  int umask = -1;                      // the umask of the run; -1 keeps the test's own
+  bool unprivileged = false;           // run as the user nobody when the test runs as root
+  std::vector<int> ignored{};          // signals ignored from the start, as nohup does
+  std::vector<std::string> wrapper{};  // a command that runs the program (strace ...)
 };
 
 // A program started by ProgramTest::start() and not yet waited for.
@@ -75,6 +79,10 @@ bool feed_fifo(const std::filesystem::path& path, std::string bytes);
 
 // The programs under test are a Windows build (run under wine).
 bool testing_windows_build();
+
+// Every signal whose default action ends a process, but for SIGPIPE and the
+// signals of a fault in the program itself.
+extern const std::vector<int> kEndingSignals;
 
 // Every byte value once, 0x00 to 0xFF.
 std::string every_byte();

@@ -1,17 +1,28 @@
 // Both programs replace an earlier output only with a finished one: a run
-// that fails or is interrupted leaves the folder as it was.
+// that fails or is interrupted leaves the folder as it was, whatever the file
+// system does on the way.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/files.h"
 #include "tests/harness.h"
 
 namespace brdtest {
@@ -41,8 +52,49 @@ const Program kPrograms[] = {
      "enter file name:enter number of filesboard1.brd\n", "T1 1 2 3 4 5 6 N-1X^\r\n"},
 };
 
+const std::string kCannotRead = "\ncould not read source file";
+const std::string kCannotOpen = "\ncould not open dest file";
+const std::string kCannotWrite = "\ncould not write dest file";
+
+// A board of 2 MiB: four blocks, ended by the marker.
+std::string big_board() {
+  std::string board;
+  while (board.size() < std::size_t{2} * 1024 * 1024) board += "T1 10 20 30 40 50 60 N-1 VCC\r\n";
+  return board + "^";
+}
+
+bool have(const std::string& command) {
+  return std::system(("command -v " + command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// The output of a shell command.
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[512];
+    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The situations below arrange the folder through the fixture, from outside it.
 class ReplacementTest : public ProgramTest {
- protected:
+ public:
+  using ProgramTest::dir;
+  using ProgramTest::finish;
+  using ProgramTest::path;
+  using ProgramTest::run;
+  using ProgramTest::start;
+  using ProgramTest::write_file;
+
+  void TearDown() override {
+    for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) (*undo)();
+    ProgramTest::TearDown();
+  }
+  // Runs `undo` when the test ends, the last one first.
+  void at_end(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
+
   // The hidden file that a run writes before it replaces `output`, if there is one now.
   bool temp_file_present(const std::string& output) const {
     for (const std::string& name : files()) {
@@ -50,15 +102,307 @@ class ReplacementTest : public ProgramTest {
     }
     return false;
   }
+
+  // Everything in the folder: each path below it, with a file's bytes, a
+  // link's target, or what else it is.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir())) {
+      const std::string name = entry.path().lexically_relative(dir()).string();
+      if (entry.is_symlink()) {
+        entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_regular_file()) {
+        entries[name] = read_file(name);
+      } else {
+        entries[name] = entry.is_directory() ? "folder" : "special";
+      }
+    }
+    return entries;
+  }
+
+  // A copy of `program` in the folder, for the user nobody to run.
+  std::string copy_for_nobody(const std::string& program) const {
+    std::string copy = path(fs::path(program).filename()).string();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    return copy;
+  }
+
+ private:
+  std::vector<std::function<void()>> undo_;
 };
+
+// A situation in which a program runs, and what it must leave behind.
+struct Plan {
+  std::string skip{};     // why the situation cannot be made here; empty when it can
+  Child child{};          // how the program runs
+  std::string program{};  // the program to run, when not the one built
+  std::string replies{};  // the replies, when not the program's own
+  std::string output{};   // the output's name, when not the program's own
+  // Where the bytes of a finished output land, below the folder; empty when
+  // the run must fail with `message` and leave the folder as it was.
+  std::string lands{};
+  std::string message{};
+};
+
+using Arrange = std::function<Plan(ReplacementTest&, const Program&)>;
+
+struct Situation {
+  const char* name;
+  Arrange arrange;  // makes the folder (the board is there) and says what follows
+};
+
+// How the test names show the table's rows.
+void PrintTo(const Program& program, std::ostream* out) {
+  *out << fs::path(program.path).filename().string();
+}
+void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.name; }
+
+Plan fails(const std::string& message, Child child = {}) {
+  return {.child = std::move(child), .message = message};
+}
+Plan lands(const std::string& where, Child child = {}) { return {.child = std::move(child), .lands = where}; }
+Plan skipped(const std::string& why) { return {.skip = why}; }
+
+// The skip, if any, of a situation that needs `what`.
+std::string needs(bool posix, bool root, const char* tool = nullptr) {
+  if (posix && testing_windows_build()) return "POSIX only";
+  if (root && geteuid() != 0) return "needs root";
+  if (tool != nullptr && !have(tool)) return std::string("needs ") + tool;
+  return {};
+}
+
+Child traced(std::vector<std::string> strace_args) {
+  Child child;
+  child.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null"};
+  child.wrapper.insert(child.wrapper.end(), strace_args.begin(), strace_args.end());
+  return child;
+}
+
+// The number of close() calls a run makes up to that of its hidden file,
+// seen in a run under strace that is then undone.
+int close_of_hidden_file(ReplacementTest& test, const Program& program, const fs::path& log) {
+  Child child;
+  child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat,close"};
+  test.run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child);
+  std::ifstream lines(log);
+  const std::regex opened("openat\\(AT_FDCWD, \"\\." + program.output + "\\.[^\"]*\".* = ([0-9]+)$");
+  std::string fd;
+  int closes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (fd.empty() && std::regex_search(line, match, opened)) fd = match[1];
+    if (line.find(" close(") == std::string::npos) continue;
+    ++closes;
+    if (!fd.empty() && line.find(" close(" + fd + ")") != std::string::npos) return closes;
+  }
+  return 0;
+}
+
+// `output` made the first of `links` symbolic links, one to the next, the
+// last to the earlier output "real.brd".
+void chain_of_links(ReplacementTest& t, const std::string& output, int links) {
+  fs::remove(t.path(output));
+  t.write_file("real.brd", kEarlier);
+  std::string next = "real.brd";
+  for (int i = links - 1; i > 0; --i) {
+    std::string link = "l";
+    link += std::to_string(i);
+    fs::create_symlink(next, t.path(link));
+    next = link;
+  }
+  fs::create_symlink(next, t.path(output));
+}
+
+const std::string kLongName(246, 'x');  // with "1.brd", a copy name of 251 bytes
+
+const Situation kSituations[] = {
+    {"ReadErrorInTheSecondBlock",
+     [](ReplacementTest& t, const Program&) {
+       if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
+       t.write_file("board.brd", big_board());
+       return fails(kCannotRead, traced({"-P", t.path("board.brd").string(), "-e", "trace=read", "-e",
+                                         "inject=read:error=EIO:when=2"}));
+     }},
+    {"FsyncFails",
+     [](ReplacementTest&, const Program&) {
+       if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
+       return fails(kCannotWrite, traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}));
+     }},
+    {"CloseFails",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
+       const fs::path log = t.dir().string() + ".strace";
+       const int n = close_of_hidden_file(t, p, log);
+       fs::remove(log);
+       t.write_file(p.output, kEarlier);
+       if (n == 0) {
+         ADD_FAILURE() << "the trial run closed no hidden file";
+         return skipped("no close to fail");
+       }
+       return fails(kCannotWrite,
+                    traced({"-e", "trace=close", "-e", "inject=close:error=EIO:when=" + std::to_string(n)}));
+     }},
+    {"RenameFails",
+     [](ReplacementTest&, const Program&) {
+       if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
+       return fails(kCannotWrite, traced({"-e", "trace=rename,renameat,renameat2", "-e",
+                                          "inject=rename,renameat,renameat2:error=EIO"}));
+     }},
+    {"RelativeLinkInAnotherFolder",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       fs::remove(t.path(p.output));
+       fs::create_directory(t.path("keep"));
+       t.write_file("keep/real.brd", kEarlier);
+       fs::create_symlink("real.brd", t.path("keep/link.brd"));
+       fs::create_symlink("keep/link.brd", t.path(p.output));
+       return lands("keep/real.brd");
+     }},
+    {"LinkToItself",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       fs::remove(t.path(p.output));
+       fs::create_symlink(p.output, t.path(p.output));
+       return fails(kCannotOpen);
+     }},
+    {"ChainOf40Links",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       chain_of_links(t, p.output, 40);
+       return lands("real.brd");
+     }},
+    {"ChainOf41Links",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       chain_of_links(t, p.output, 41);
+       return fails(kCannotOpen);
+     }},
+    {"OtherHardLinkKeepsTheEarlierContent",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       fs::create_hard_link(t.path(p.output), t.path("other.brd"));
+       return lands(p.output);
+     }},
+    {"LongCopyName",
+     [](ReplacementTest& t, const Program& p) {
+       if (p.path != BRDCLONE_PATH) return skipped("the output's name is fixed");
+       t.write_file(kLongName + ".brd", kBoard);
+       t.write_file(kLongName + "1.brd", kEarlier);
+       Plan plan = lands(kLongName + "1.brd");
+       plan.replies = kLongName + ".brd\n1\n";
+       plan.output = kLongName + "1.brd";
+       return plan;
+     }},
+    {"LongCopyNameWithAWriteErrorInMidFile",
+     [](ReplacementTest& t, const Program& p) {
+       if (p.path != BRDCLONE_PATH) return skipped("the output's name is fixed");
+       t.write_file(kLongName + ".brd", big_board());
+       t.write_file(kLongName + "1.brd", kEarlier);
+       Plan plan = fails(kCannotWrite, Child{.file_size_limit = 1 << 20});
+       plan.replies = kLongName + ".brd\n1\n";
+       plan.output = kLongName + "1.brd";
+       return plan;
+     }},
+    {"NoInodeLeft",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       // The folder, the board and the earlier output take every inode.
+       if (mount("tmpfs", t.dir().c_str(), "tmpfs", 0, "nr_inodes=3,size=1m") != 0)
+         return skipped("cannot mount a tmpfs here");
+       t.at_end([dir = t.dir()] { umount(dir.c_str()); });
+       t.write_file("board.brd", kBoard);
+       t.write_file(p.output, kEarlier);
+       return fails(kCannotOpen);
+     }},
+    {"FileBoundOverTheOutput",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       // A rename over a mount point fails; the bytes go into the bound file.
+       const fs::path bound = t.dir().string() + ".bound";
+       std::ofstream(bound) << kEarlier;
+       t.at_end([bound] { fs::remove(bound); });
+       if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
+         return skipped("cannot bind-mount here");
+       t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
+       return lands(p.output);
+     }},
+    {"OtherUsersFileInAStickyFolder",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       // The user nobody may write root's file but not rename over it.
+       fs::permissions(t.path(p.output), static_cast<fs::perms>(0666));
+       Plan plan = lands(p.output, Child{.unprivileged = true});
+       plan.program = t.copy_for_nobody(p.path);
+       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       return plan;
+     }},
+    {"OtherUsersLinkInAStickyFolder",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       // The kernel follows no link of another user's in a sticky,
+       // world-writable folder; nor does the program.
+       const std::string guard = "/proc/sys/fs/protected_symlinks";
+       const std::string was = textio::file_bytes(guard);
+       if (was.empty() || !(std::ofstream(guard) << "1").flush()) return skipped("cannot set " + guard);
+       t.at_end([guard, was] { std::ofstream(guard) << was; });
+       const fs::path victim = t.dir().string() + ".victim";
+       std::ofstream(victim) << kEarlier;
+       t.at_end([victim] {
+         EXPECT_EQ(textio::file_bytes(victim), kEarlier);
+         fs::remove(victim);
+       });
+       fs::remove(t.path(p.output));
+       fs::create_symlink(victim, t.path(p.output));
+       constexpr uid_t kNobody = 65534;
+       if (lchown(t.path(p.output).c_str(), kNobody, kNobody) != 0) return skipped("cannot give a link away");
+       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       return fails(kCannotOpen);
+     }},
+};
+
+class SituationTest : public ReplacementTest,
+                      public ::testing::WithParamInterface<std::tuple<Program, Situation>> {};
+
+TEST_P(SituationTest, LeavesTheFolderAsItShould) {
+  const auto& [program, situation] = GetParam();
+  write_file("board.brd", kBoard);
+  write_file(program.output, kEarlier);
+  const Plan plan = situation.arrange(*this, program);
+  if (!plan.skip.empty()) GTEST_SKIP() << plan.skip;
+  const std::map<std::string, std::string> before = snapshot();
+
+  const Outcome result = run(plan.program.empty() ? program.path : plan.program,
+                             plan.replies.empty() ? program.replies : plan.replies, Stdin::kReplies,
+                             Stdout::kCaptured, plan.child);
+  std::string prompts = program.prompts;
+  std::string console = program.console;
+  if (!plan.output.empty()) {
+    prompts.replace(prompts.find(program.output), program.output.size(), plan.output);
+    console.replace(console.find(program.output), program.output.size(), plan.output);
+  }
+  std::map<std::string, std::string> expected = before;
+  if (plan.lands.empty()) {
+    EXPECT_EQ(result.console, prompts + plan.message);
+    EXPECT_EQ(result.status, 1);
+  } else {
+    EXPECT_EQ(result.console, console);
+    EXPECT_EQ(result.status, 0);
+    expected[plan.lands] = program.made;
+  }
+  EXPECT_EQ(snapshot(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SituationTest,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kSituations)),
+                         [](const ::testing::TestParamInfo<SituationTest::ParamType>& info) {
+                           return fs::path(std::get<0>(info.param).path).stem().string() + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 TEST_F(ReplacementTest, WriteErrorInMidFileKeepsTheEarlierOutput) {
   // A board of 2 MiB, and a file size limit of 1 MiB: a write fails with
   // EFBIG halfway through the output.
-  std::string board;
-  while (board.size() < std::size_t{2} * 1024 * 1024) board += "T1 10 20 30 40 50 60 N-1 VCC\r\n";
-  board += "^";
-  const std::string failure = "\ncould not write dest file";
+  const std::string board = big_board();
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", board);
@@ -66,7 +410,7 @@ TEST_F(ReplacementTest, WriteErrorInMidFileKeepsTheEarlierOutput) {
     const Files before = files();
     const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
                                Child{.file_size_limit = 1 << 20});
-    EXPECT_EQ(result.console, program.prompts + failure);
+    EXPECT_EQ(result.console, program.prompts + kCannotWrite);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file(program.output), kEarlier);
     EXPECT_EQ(files(), before);
@@ -74,44 +418,123 @@ TEST_F(ReplacementTest, WriteErrorInMidFileKeepsTheEarlierOutput) {
   }
 }
 
-TEST_F(ReplacementTest, InterruptKeepsTheEarlierOutput) {
+TEST_F(ReplacementTest, FileSizeLimitAtItsDefaultActionKeepsTheEarlierOutput) {
   if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
-  // The source is a FIFO whose writer stays: the run has read its first
-  // block, opened its output and waits for more when the signal comes.
-  signal(SIGPIPE, SIG_IGN);
+  // SIGXFSZ ends the run at the write beyond the limit.
+  const std::string board = big_board();
   for (const Program& program : kPrograms) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(program.path + ", signal " + std::to_string(sig));
-      ASSERT_EQ(mkfifo(path("board.brd").c_str(), 0600), 0);
-      write_file(program.output, kEarlier);
-      const Files before = files();
-      std::promise<void> done;
-      std::thread writer([this, finished = done.get_future()] {
-        const int fd = open(path("board.brd").c_str(), O_WRONLY);
-        const std::string text(std::size_t{600} * 1024, 'a');
-        if (fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
-          finished.wait();
-        if (fd >= 0) close(fd);
-      });
-      const Running running = start(program.path, program.replies);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!temp_file_present(program.output) && std::chrono::steady_clock::now() < deadline) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", board);
+    write_file(program.output, kEarlier);
+    const Files before = files();
+    const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+                               Child{.file_size_limit = 1 << 20, .file_size_signal = true});
+    EXPECT_EQ(result.signal, SIGXFSZ);
+    EXPECT_EQ(read_file(program.output), kEarlier);
+    EXPECT_EQ(files(), before);
+    fs::remove(path(program.output));
+  }
+}
+
+// A run whose source is a FIFO with a writer that stays: the run has read its
+// first block, opened its output and waits for more, until finish_source().
+class WaitingRun {
+ public:
+  WaitingRun(ReplacementTest& test, const Program& program, const Child& child) : test_(test) {
+    EXPECT_EQ(mkfifo(test.path("board.brd").c_str(), 0600), 0);
+    writer_ = std::thread([this, fifo = test.path("board.brd"), finished = done_.get_future()]() mutable {
+      // Without waiting in open(): a run that ends before it opens the FIFO
+      // must not hold the writer for ever.
+      int fd = -1;
+      while (!stop_ && (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      EXPECT_TRUE(temp_file_present(program.output)) << "the run never opened its output";
-      kill(running.pid, sig);
-      const Outcome result = finish(running);
-      // A writer still waiting for a reader gets one, which goes at once.
-      const int reader = open(path("board.brd").c_str(), O_RDONLY | O_NONBLOCK);
-      done.set_value();
-      if (reader >= 0) close(reader);
-      writer.join();
+      if (fd < 0) return;
+      fcntl(fd, F_SETFL, 0);
+      const std::string text(std::size_t{600} * 1024, 'a');
+      if (write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && finished.get()) {
+        wrote_end_ = write(fd, "^", 1) == 1;
+      }
+      close(fd);
+    });
+    running_ = test.start(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!test.temp_file_present(program.output) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(test.temp_file_present(program.output)) << "the run never opened its output";
+  }
+  ~WaitingRun() {
+    if (writer_.joinable()) finish_source(false);
+  }
+  WaitingRun(const WaitingRun&) = delete;
+  WaitingRun& operator=(const WaitingRun&) = delete;
+
+  int pid() const { return running_.pid; }
+  // Ends the source with the marker, or (`marker` false) leaves it as it is,
+  // then waits for the end of the run.
+  Outcome finish_source(bool marker) {
+    if (!marker) stop_ = true;
+    done_.set_value(marker);
+    Outcome result = test_.finish(running_);
+    writer_.join();
+    EXPECT_EQ(wrote_end_, marker);
+    return result;
+  }
+
+ private:
+  ReplacementTest& test_;
+  std::promise<bool> done_;
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+  Running running_;
+  bool wrote_end_ = false;
+};
+
+TEST_F(ReplacementTest, EverySignalThatEndsTheRunKeepsTheEarlierOutput) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
+  signal(SIGPIPE, SIG_IGN);
+  for (const Program& program : kPrograms) {
+    for (const int sig : kEndingSignals) {
+      SCOPED_TRACE(program.path + ", signal " + std::to_string(sig));
+      write_file(program.output, kEarlier);
+      Outcome result;
+      Files before;
+      {
+        WaitingRun run(*this, program, {});
+        before = files();
+        before.erase(std::remove_if(before.begin(), before.end(),
+                                    [&](const std::string& name) { return name[0] == '.'; }),
+                     before.end());
+        kill(run.pid(), sig);
+        result = run.finish_source(false);
+      }
       EXPECT_EQ(result.signal, sig);
       EXPECT_EQ(read_file(program.output), kEarlier);
       EXPECT_EQ(files(), before);
-      fs::remove(path("board.brd"));
-      fs::remove(path(program.output));
+      clear();
     }
+  }
+}
+
+TEST_F(ReplacementTest, HangupIgnoredAtTheStartStaysIgnored) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
+  signal(SIGPIPE, SIG_IGN);
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file(program.output, kEarlier);
+    Outcome result;
+    {
+      WaitingRun run(*this, program, Child{.ignored = {SIGHUP}});
+      kill(run.pid(), SIGHUP);
+      result = run.finish_source(true);
+    }
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.console, program.console);
+    EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    fs::remove(path("board.brd"));
+    fs::remove(path(program.output));
   }
 }
 
@@ -162,6 +585,9 @@ TEST_F(ReplacementTest, Modes) {
   const Case cases[] = {
       {022, 0640, static_cast<fs::perms>(0640)},  // a replaced file keeps its mode
       {077, 0664, static_cast<fs::perms>(0664)},
+      {022, 04755, static_cast<fs::perms>(04755)},  // and its set-user-ID, set-group-ID and sticky bits
+      {022, 02750, static_cast<fs::perms>(02750)},
+      {022, 01644, static_cast<fs::perms>(01644)},
       {022, 0, static_cast<fs::perms>(0644)},  // a new one gets what a create gives
       {077, 0, static_cast<fs::perms>(0600)},
   };
@@ -184,6 +610,87 @@ TEST_F(ReplacementTest, Modes) {
   }
 }
 
+TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
+  if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    const std::string output = path(program.output).string();
+    // The owning group may do nothing, the user nobody may read and write.
+    fs::permissions(output, static_cast<fs::perms>(0640));
+    ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
+    if (setxattr(output.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    const std::string acl = output_of("getfacl -cp '" + output + "'");
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    const fs::perms mode = fs::status(output).permissions();
+
+    const Outcome result = run(program.path, program.replies);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(output_of("getfacl -cp '" + output + "'"), acl);
+    EXPECT_EQ(fs::status(output).permissions(), mode);
+    char note[16] = {};
+    EXPECT_EQ(getxattr(output.c_str(), "user.note", note, sizeof note), 4);
+    EXPECT_EQ(std::string(note), "kept");
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
+  if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
+  ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
+  // What a plain create makes in the folder.
+  const int plain = open(path("plain.brd").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  ASSERT_GE(plain, 0);
+  close(plain);
+  const std::string created = output_of("getfacl -cp '" + path("plain.brd").string() + "'");
+  ASSERT_NE(created.find("mask::rw-"), std::string::npos) << created;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    const Outcome result =
+        run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, Child{.umask = 077});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), created);
+    EXPECT_EQ(fs::status(path(program.output)).permissions(), fs::status(path("plain.brd")).permissions());
+    fs::remove(path(program.output));
+  }
+}
+
+TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
+  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  const fs::path log = dir().string() + ".strace";
+  at_end([log] { fs::remove(log); });
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    Child child;
+    child.wrapper = {"strace",     "-qq", "-o",
+                     log.string(), "-e",  "trace=rename,renameat,renameat2,openat,fsync"};
+    EXPECT_EQ(run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child).status, 0);
+    // After the rename: the folder opened, and that descriptor synced.
+    std::ifstream lines(log);
+    bool renamed = false;
+    std::string folder;
+    bool synced = false;
+    const std::regex opened("openat\\(AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\) = ([0-9]+)");
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (line.rfind("rename", 0) == 0 && line.find("\"" + program.output + "\") = 0") != std::string::npos)
+        renamed = true;
+      if (renamed && folder.empty() && std::regex_search(line, match, opened)) folder = match[1];
+      if (!folder.empty() && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$")))
+        synced = true;
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(folder.empty());
+    EXPECT_TRUE(synced);
+    clear();
+  }
+}
+
 TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
   if (testing_windows_build()) GTEST_SKIP() << "POSIX permission bits";
   // Run as an unprivileged user, from a copy of the program that user may
@@ -191,8 +698,7 @@ TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
-    const std::string copy = path(fs::path(program.path).filename()).string();
-    fs::copy_file(program.path, copy, fs::copy_options::overwrite_existing);
+    const std::string copy = copy_for_nobody(program.path);
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
     fs::permissions(path(program.output), static_cast<fs::perms>(0666));

@@ -8,20 +8,28 @@
 namespace textio {
 
 // An output that replaces an earlier file only once it is complete. The bytes
-// go to a new hidden file beside the file they replace (".NAME.XXXXXX"), which
-// commit() renames over it; until then the earlier file stays as it was, and
-// discard(), a failed commit(), the destructor or an interrupt (Ctrl-C,
-// SIGTERM, SIGHUP; on Windows also Ctrl-Break and closing the console window)
-// removes the hidden file again. Only a kill that cannot be caught leaves it
-// behind.
+// go to a new hidden file beside the file they replace (".NAME.XXXXXX", the
+// name cut short where the folder allows no name that long), which commit()
+// renames over it; until then the earlier file stays as it was, and
+// discard(), a failed commit(), the destructor or a signal that ends the
+// process (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP, a file size limit, ...; on
+// Windows Ctrl-C, Ctrl-Break and closing the console window) removes the
+// hidden file again. Only a kill that cannot be caught leaves it behind. A
+// failure to make the hidden file is a failure to open: the earlier file is
+// never cut to length 0 on the way.
 //
 // Where a name is a symbolic link, the file it leads to is replaced and the
-// link stays. Where the name is not a plain file (a device, a FIFO), or no
-// new file can be made in its folder, the bytes are written into it in place,
-// cut to length 0 first: there, a failed run cannot keep the earlier bytes.
+// link stays; links are followed only as open() would follow them. The bytes
+// are written into the file of that name in place, cut to length 0 first,
+// only where no replacement can be made: a device or a FIFO, a folder that
+// the process may not write, a file that the folder would not let a rename
+// replace (a mount point, another user's file in a sticky folder). There, a
+// failed run cannot keep the earlier bytes.
 //
-// A replaced file keeps its permission bits, and its owner and group where
-// the process may set them; a new file gets the mode of an ordinary create.
+// A replaced file keeps its permission bits, its ACL and extended attributes,
+// and its owner and group, as far as the process may set them; other hard
+// links to it keep the earlier content. A new file gets what a plain create
+// gives it.
 class OutputFile {
  public:
   // Opens the output `name`; is_open() tells whether that worked. An existing
@@ -50,11 +58,17 @@ class OutputFile {
   std::wstring target_;  // the file to be replaced
   std::wstring temp_;    // the hidden file, while it exists
   void* handle_ = nullptr;
+  bool replaces_ = false;         // an earlier file is there
+  unsigned long attributes_ = 0;  // and has these attributes
 #else
+  // Makes the hidden file with `mode`; 0, or the errno of the failure.
+  int open_hidden(unsigned mode);
   std::string target_;  // the file to be replaced: the name, or where its links lead
   std::string temp_;    // the hidden file, while it exists
   int fd_ = -1;
 #endif
+  // Gives up the replacement: the bytes go into the file `name` itself.
+  void open_in_place(const std::string& name);
   bool in_place_ = false;
 };
 

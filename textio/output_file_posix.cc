@@ -1,14 +1,23 @@
-// OutputFile on POSIX systems: mkstemp() beside the target, fsync() and
-// rename() to replace it, and signal handlers that remove the hidden file.
+// OutputFile on POSIX systems: a new hidden file beside the target, fsync()
+// and rename() to replace it, fsync() of the folder to keep the new name, and
+// signal handlers that remove the hidden file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "textio/output_file.h"
 
@@ -18,15 +27,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but for SIGPIPE (which
+// the console ignores) and those that come of a fault in the program itself.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-// The hidden file that an interrupt must remove, or null; a program has one
-// output open at a time. Only the handler
-// reads it; it is set and cleared with the interrupts blocked, together with
-// the making, renaming or removing of the file.
+// The hidden file that a signal must remove, or null; a program has one
+// output open at a time. Only the handler reads it; it is set and cleared
+// with the signals blocked, together with the making, renaming or removing
+// of the file.
 std::atomic<const char*> pending_temp{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+// Async-signal-safe: unlink(), signal() and raise() alone.
 extern "C" void remove_pending_temp(int signal) {
   if (const char* path = pending_temp.load(); path != nullptr) unlink(path);
   // The default action, once this handler returns: the end by this signal.
@@ -34,8 +47,8 @@ extern "C" void remove_pending_temp(int signal) {
   std::raise(signal);
 }
 
-// Installs the handler for every interrupt that is not ignored (a run under
-// nohup keeps ignoring SIGHUP). Done once, before the first hidden file.
+// Installs the handler for every ending signal that is not ignored (a run
+// under nohup keeps ignoring SIGHUP). Done once, before the first hidden file.
 void install_handlers() {
   static bool installed = false;
   if (installed) return;
@@ -43,35 +56,36 @@ void install_handlers() {
   struct sigaction action {};
   action.sa_handler = remove_pending_temp;
   sigemptyset(&action.sa_mask);
-  for (const int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
-  for (const int signal : kInterrupts) {
+  for (const int signal : kEndingSignals) {
     struct sigaction old {};
     if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
       sigaction(signal, &action, nullptr);
   }
 }
 
-// Holds the interrupts back for its lifetime, so that a hidden file is never
-// there without the handler knowing it.
-class InterruptsHeld {
+// Holds the ending signals back for its lifetime, so that a hidden file is
+// never there without the handler knowing it.
+class SignalsHeld {
  public:
-  InterruptsHeld() {
+  SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : kInterrupts) sigaddset(&held, signal);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
     sigprocmask(SIG_BLOCK, &held, &old_);
   }
-  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
   sigset_t old_;
 };
 
 // Where `name` leads: through every symbolic link to the file that is to be
-// replaced (which need not exist yet).
+// replaced (which need not exist yet). The caller has let the kernel walk the
+// same links first, so a loop or a link it would not follow never gets here.
 fs::path resolve_links(const fs::path& name) {
   fs::path path = name;
   for (int hops = 0; hops < 40; ++hops) {
@@ -84,49 +98,205 @@ fs::path resolve_links(const fs::path& name) {
   return path;
 }
 
-// The mode that open() with 0666 gives a new file under the current umask.
-mode_t created_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+std::string folder_of(const fs::path& path) {
+  const fs::path folder = path.parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether rename() may put a new file in the place of `target`, which is
+// `earlier`. It may not where `target` is a mount point, nor in a sticky
+// folder where the process owns neither the file nor the folder.
+bool rename_may_replace(const std::string& target, const struct stat& earlier) {
+  struct stat folder {};
+  if (stat(folder_of(target).c_str(), &folder) != 0) return true;  // the rename will tell
+  if (folder.st_dev != earlier.st_dev) return false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+  // A file bound over another one of the same file system.
+  struct statx extended {};
+  if (statx(AT_FDCWD, target.c_str(), 0, 0, &extended) == 0 &&
+      (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+      (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return false;
+  }
+#endif
+  const uid_t self = geteuid();
+  return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
+}
+
+// `name` cut to at most `size` bytes, not inside a UTF-8 character.
+std::string cut_name(const std::string& name, std::size_t size) {
+  if (name.size() <= size) return name;
+  while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+  return name.substr(0, size);
+}
+
+// Six characters that differ from run to run and from try to try.
+std::string random_suffix(unsigned attempt) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                       (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                       (static_cast<std::uint64_t>(getpid()) << 42) ^ (std::uint64_t{attempt} << 20);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    // splitmix64
+    seed += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    suffix.push_back(kDigits[(z ^ (z >> 31)) % (sizeof kDigits - 1)]);
+  }
+  return suffix;
+}
+
+#ifdef __linux__
+// The names of the extended attributes of a file: of `path`, or of the open
+// file `fd` when `path` is null.
+std::vector<std::string> attribute_names(const char* path, int fd) {
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+    if (size <= 0) return {};
+    list.resize(static_cast<std::size_t>(size));
+    const ssize_t got = path != nullptr ? listxattr(path, list.data(), list.size())
+                                        : flistxattr(fd, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return {};  // ERANGE: the list grew in between
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::string name(list.data() + at);
+    at += name.size() + 1;
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+#endif
+
+// Gives the file `fd` the extended attributes of the file `from` (its ACL is
+// one of them), those that the process may read and set. What `fd` has and
+// `from` has not (a default ACL of the folder, say) it drops.
+void copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd) {
+#ifdef __linux__
+  const std::vector<std::string> wanted = attribute_names(from, -1);
+  for (const std::string& name : attribute_names(nullptr, fd)) {
+    bool kept = false;
+    for (const std::string& other : wanted) kept = kept || other == name;
+    if (!kept) fremovexattr(fd, name.c_str());
+  }
+  std::vector<char> value;
+  for (const std::string& name : wanted) {
+    const ssize_t size = getxattr(from, name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    value.resize(static_cast<std::size_t>(size) + 1);
+    const ssize_t got = getxattr(from, name.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+  }
+#endif
+}
+
+// Makes the new name reach the disk, as fsync() did for the bytes. The file
+// has taken its place by then, so a failure here changes nothing that a
+// message could still keep.
+void sync_folder(const std::string& target) {
+  const int folder = open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  close(folder);
+}
+
+// A folder that may not be written: the one case in which an existing file
+// is written in place instead.
+bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
 OutputFile::OutputFile(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return;
-  target_ = resolve_links(name).string();
+  // The kernel walks the name first, as open() would: a link loop, a chain
+  // of more than 40 links, or a link that the protection of sticky folders
+  // forbids (fs.protected_symlinks) ends the output here, before anything is
+  // touched.
   struct stat earlier {};
-  const bool exists = stat(target_.c_str(), &earlier) == 0;
-  if (exists && S_ISREG(earlier.st_mode) && access(target_.c_str(), W_OK) != 0) return;
-  if (!exists || S_ISREG(earlier.st_mode)) {
-    const fs::path target(target_);
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temp = (target.parent_path() / hidden).string();
-    install_handlers();
-    InterruptsHeld held;
-    fd_ = mkstemp(temp.data());
-    if (fd_ >= 0) {
-      temp_ = temp;
-      pending_temp.store(temp_.c_str());
-      if (exists) {
-        // As close to the earlier file as the process may make it.
-        const bool owner_kept = fchown(fd_, earlier.st_uid, earlier.st_gid) == 0;
-        if (!owner_kept && fchown(fd_, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-          // Neither may be set: the file is the process's own, as a new one would be.
-        }
-        fchmod(fd_, earlier.st_mode & 07777);
-      } else {
-        fchmod(fd_, created_mode());
-      }
+  const bool exists = stat(name.c_str(), &earlier) == 0;
+  if (!exists && errno != ENOENT) return;
+  target_ = resolve_links(name).string();
+  if (exists) {
+    struct stat resolved {};
+    if (stat(target_.c_str(), &resolved) != 0 || !same_inode(resolved, earlier)) return;
+    if (!S_ISREG(earlier.st_mode)) {
+      // A device or a FIFO takes the bytes itself; a folder fails to open.
+      open_in_place(name);
+      return;
+    }
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return;
+    if (!rename_may_replace(target_, earlier)) {
+      open_in_place(name);
       return;
     }
   }
-  // A device, a FIFO, or a folder where no new file can be made.
+
+  install_handlers();
+  SignalsHeld held;
+  // A file that replaces another is the process's own until it has taken on
+  // the earlier one's owner, attributes and mode; a new one is made as a
+  // plain create would make it, under the umask or the folder's default ACL.
+  const int error = open_hidden(exists ? 0600 : 0666);
+  if (fd_ < 0) {
+    // Any other failure (a full disk, no inode left, too many open files)
+    // would fail in place as well, after cutting the earlier file.
+    if (folder_refused(error)) open_in_place(name);
+    return;
+  }
+  pending_temp.store(temp_.c_str());
+  if (exists) {
+    // As close to the earlier file as the process may make it. chown() drops
+    // the set-user-ID and set-group-ID bits, so the mode comes last.
+    if (fchown(fd_, earlier.st_uid, earlier.st_gid) != 0 &&
+        fchown(fd_, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+      // Neither may be set: the file is the process's own, as a new one would be.
+    }
+    copy_attributes(target_.c_str(), fd_);
+    fchmod(fd_, earlier.st_mode & 07777);
+  }
+}
+
+int OutputFile::open_hidden(unsigned mode) {
+  const fs::path target(target_);
+  // ".NAME.XXXXXX", with NAME cut short where the folder's limit on the
+  // length of a name would refuse it.
+  long limit = pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  constexpr std::string_view kLead = ".";
+  constexpr std::size_t kTail = 7;  // "." and the six random characters
+  const std::size_t room = static_cast<std::size_t>(limit) - kLead.size() - kTail;
+  const std::string base = cut_name(target.filename().string(), room);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp =
+        (target.parent_path() / (std::string(kLead) + base + "." + random_suffix(attempt))).string();
+    fd_ = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+               static_cast<mode_t>(mode));
+    if (fd_ >= 0) {
+      temp_ = temp;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void OutputFile::open_in_place(const std::string& name) {
   in_place_ = true;
-  fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -154,11 +324,14 @@ bool OutputFile::commit() {
   bool done = fsync(fd_) == 0;
   done = close(fd_) == 0 && done;
   fd_ = -1;
-  InterruptsHeld held;
-  done = done && rename(temp_.c_str(), target_.c_str()) == 0;
-  if (!done) unlink(temp_.c_str());
-  pending_temp.store(nullptr);
-  temp_.clear();
+  {
+    SignalsHeld held;
+    done = done && rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!done) unlink(temp_.c_str());
+    pending_temp.store(nullptr);
+    temp_.clear();
+  }
+  if (done) sync_folder(target_);
   return done;
 }
 
@@ -166,7 +339,7 @@ void OutputFile::discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (temp_.empty()) return;
-  InterruptsHeld held;
+  SignalsHeld held;
   unlink(temp_.c_str());
   pending_temp.store(nullptr);
   temp_.clear();
