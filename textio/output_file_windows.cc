@@ -1,9 +1,12 @@
-// OutputFile on Windows: a new file made with CREATE_NEW beside the target,
-// MoveFileEx() to replace it, and a console control handler that removes the
-// hidden file on Ctrl-C, Ctrl-Break and the closing of the console window.
-// Every name goes to the system in UTF-16.
+// OutputFile on Windows: a new hidden file made with CREATE_NEW beside the
+// target, ReplaceFile() to take the place of an earlier file (which keeps its
+// ACL, attributes and streams) or MoveFileEx() to become a new one, and a
+// console control handler that removes the hidden file on Ctrl-C, Ctrl-Break
+// and the closing of the console window. Every name goes to the system in
+// UTF-16.
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -45,11 +48,25 @@ void install_handler() {
 }
 
 // A name for the hidden file beside `target` that differs from run to run and
-// from try to try.
+// from try to try: ".NAME.XXXXXX", with NAME cut short where the whole path
+// or the name would pass the system's limits.
 std::wstring temp_name(const std::wstring& target, unsigned attempt) {
   const std::wstring::size_type slash = target.find_last_of(L"/\\:");
   const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-  const std::wstring file = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  std::wstring file = slash == std::wstring::npos ? target : target.substr(slash + 1);
+  constexpr std::size_t kAdded = 8;          // "." before, "." and six characters after
+  constexpr std::size_t kLongestName = 255;  // of one name in a path
+  constexpr std::size_t kLongestPath = MAX_PATH - 1;
+  std::size_t room = kLongestName - kAdded;
+  wchar_t full[MAX_PATH + 1];
+  const DWORD length = GetFullPathNameW(target.c_str(), MAX_PATH + 1, full, nullptr);
+  const std::size_t folder_length = length == 0 || length > MAX_PATH ? folder.size() : length - file.size();
+  room = std::min(room, kLongestPath > folder_length + kAdded ? kLongestPath - folder_length - kAdded : 0);
+  if (file.size() > room) {
+    file.resize(room);
+    // Not half a surrogate pair.
+    if (!file.empty() && file.back() >= 0xD800 && file.back() <= 0xDBFF) file.pop_back();
+  }
   unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
   seed = seed * 6364136223846793005ULL + attempt * 1442695040888963407ULL;
   static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
@@ -63,6 +80,23 @@ std::wstring temp_name(const std::wstring& target, unsigned attempt) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+bool rename_file(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Puts `temp` in the place of `target` with ReplaceFile(), which keeps the
+// ACL, attributes and streams of `target`. Not every file system has it (some
+// network shares, and wine); where it fails with both files still there, a
+// rename does the replacing, as for a new file.
+bool replace_file(const std::wstring& target, const std::wstring& temp) {
+  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr) != 0)
+    return true;
+  return exists(target) && exists(temp) && rename_file(temp, target);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& name) {
@@ -71,33 +105,45 @@ OutputFile::OutputFile(const std::string& name) {
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return;
-  bool plain_file = true;
   if (exists) {
     // A device (NUL, CON, ...) is written in place.
     HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
-      plain_file = GetFileType(probe) == FILE_TYPE_DISK;
+      const bool plain_file = GetFileType(probe) == FILE_TYPE_DISK;
       CloseHandle(probe);
-    }
-  }
-  if (plain_file) {
-    install_handler();
-    const std::lock_guard<std::mutex> lock(pending_lock);
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const std::wstring temp = temp_name(target_, attempt);
-      HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) {
-        handle_ = handle;
-        temp_ = temp;
-        pending_temp = temp;
+      if (!plain_file) {
+        open_in_place(name);
         return;
       }
-      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
+    replaces_ = true;
+    attributes_ = attributes;
   }
-  // A device, or a folder where no new file can be made.
+  install_handler();
+  const std::lock_guard<std::mutex> lock(pending_lock);
+  DWORD error = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring temp = temp_name(target_, attempt);
+    HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_ = handle;
+      temp_ = temp;
+      pending_temp = temp;
+      return;
+    }
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  // Only a folder that may not be written is written into in place; any
+  // other failure (a full disk, a name too long) would fail there as well,
+  // after cutting the earlier file.
+  if (error == ERROR_ACCESS_DENIED) open_in_place(name);
+}
+
+void OutputFile::open_in_place(const std::string&) {
   in_place_ = true;
+  replaces_ = false;
   HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
@@ -126,11 +172,16 @@ bool OutputFile::commit() {
     return closed;
   }
   bool done = FlushFileBuffers(handle_) != 0;
+  // No longer hidden: the attributes of the earlier file, or those of a
+  // plain new one. (ReplaceFile() gives the earlier ones too; a rename keeps
+  // what the file has.)
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = replaces_ ? attributes_ : FILE_ATTRIBUTE_NORMAL;
+  done = done && SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
   done = CloseHandle(handle_) != 0 && done;
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
-  done = done &&
-         MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  done = done && (replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_));
   if (!done) DeleteFileW(temp_.c_str());
   pending_temp.clear();
   temp_.clear();
