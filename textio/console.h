@@ -19,8 +19,8 @@ namespace textio {
 // OEM code page when there is none). Texts are written to a console window
 // as characters, and to a pipe or a file in the encoding the last reply came
 // in. A program that has its console window to itself (started by a
-// double-click) keeps the window open at its end until the user presses
-// Enter or closes it, so that the whole dialogue can be read.
+// double-click) keeps the window open at its end, saying so, until the user
+// presses Enter or closes it, so that the whole dialogue can be read.
 class Console {
  public:
   static constexpr int kEnd = -1;
@@ -29,7 +29,8 @@ class Console {
   Console();
   // Talks over the given streams (tests).
   Console(std::FILE* in, std::FILE* out);
-  ~Console();
+  // On Windows, a window of its own waits here for Enter.
+  ~Console();  // NOLINT(performance-trivially-destructible)
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -50,7 +51,10 @@ class Console {
 
  private:
   int read_byte();
+  // The next byte of standard input, or EOF.
   int next_byte();
+  // Takes a reply line as the platform gives it to the program.
+  void take_reply(std::string& line);
   void write_bytes(std::string_view bytes);
   std::FILE* in_;
   std::FILE* out_;
@@ -58,6 +62,7 @@ class Console {
   bool failed_ = false;
 #ifdef _WIN32
   bool read_typed();
+  bool at_line_start_ = true;      // the last text written ended with a line break
   void* input_window_ = nullptr;   // standard input, when it is a console window
   void* output_window_ = nullptr;  // standard output, when it is a console window
   std::string typed_;              // what was typed and is not yet read, as UTF-8
@@ -66,6 +71,10 @@ class Console {
   unsigned reply_code_page_ = 65001;  // the code page of the last reply (CP_UTF8 at first)
 #endif
 };
+
+// What a console window that waits for Enter at the end shows, on a line of
+// its own.
+inline constexpr std::string_view kPressEnter = "\nPress Enter to close this window.";
 
 // Whether a program at its end waits for the user before its console window
 // goes: only when it is the one process on its console (as a double-click
