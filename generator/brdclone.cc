@@ -8,6 +8,7 @@
 #include "generator/texts.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
+#include "textio/pass.h"
 #include "textio/same_file.h"
 #include "textio/source_stream.h"
 
@@ -38,26 +39,8 @@ bool make_copy(const std::string& name, const std::string& dest, char n, brdclon
   }
 
   brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
-  s_ptr.close();
-  // A source that could not be read to its end gives no copy: an earlier
-  // file of the copy's name stays.
-  bool written = !d_ptr.failed();
-  if (s_ptr.failed()) {
-    d_ptr.discard();
-  } else {
-    written = d_ptr.close();
-  }
-
-  bool made = true;
-  if (s_ptr.failed()) {
-    console.write(brdclone::kCannotReadSource);
-    made = false;
-  }
-  if (!written) {
-    console.write(brdclone::kCannotWriteDest);
-    made = false;
-  }
-  return made;
+  return textio::end_pass(s_ptr, d_ptr, true, console,
+                          {brdclone::kCannotReadSource, {}, brdclone::kCannotWriteDest});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "rewriter/texts.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
+#include "textio/pass.h"
 #include "textio/same_file.h"
 #include "textio/source_stream.h"
 
@@ -43,30 +44,12 @@ int main() {
     return 1;
   }
 
+  // Without an end marker the whole source was read, and what it gave is
+  // the result.
   const bool marker_met = brdpatch::patch_board(fs, fd);
-  fs.close();
-  // A source that could not be read to its end gives no result: the earlier
-  // "generated.brd" stays. Without an end marker the whole source was read,
-  // and what it gave is the result.
-  bool written = !fd.failed();
-  if (fs.failed()) {
-    fd.discard();
-  } else {
-    written = fd.close();
-  }
-
-  bool ok = true;
-  if (fs.failed()) {
-    console.write(brdpatch::kCannotReadSource);
-    ok = false;
-  } else if (!marker_met) {
-    console.write(brdpatch::kNoEndMarker);
-    ok = false;
-  }
-  if (!written) {
-    console.write(brdpatch::kCannotWriteDest);
-    ok = false;
-  }
+  const bool ok =
+      textio::end_pass(fs, fd, marker_met, console,
+                       {brdpatch::kCannotReadSource, brdpatch::kNoEndMarker, brdpatch::kCannotWriteDest});
   if (ok) console.write(brdpatch::kDone);
   return ok && !console.failed() ? 0 : 1;
 }
