@@ -16,7 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "textio/output_file.h"
@@ -86,14 +86,19 @@ class SignalsHeld {
 // Where `name` leads: through every symbolic link to the file that is to be
 // replaced (which need not exist yet). The caller has let the kernel walk the
 // same links first, so a loop or a link it would not follow never gets here.
-fs::path resolve_links(const fs::path& name) {
-  fs::path path = name;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
-    const fs::path link = fs::read_symlink(path, error);
-    if (error) break;
-    path = link.is_absolute() ? link : path.parent_path() / link;
+std::string resolve_links(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    // Not a link (EINVAL), or one longer than any path the kernel takes.
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
+    std::string next(link, static_cast<std::size_t>(n));
+    if (next[0] != '/') {
+      const std::string::size_type slash = path.rfind('/');
+      if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
+    }
+    path = std::move(next);
   }
   return path;
 }
@@ -229,7 +234,7 @@ OutputFile::OutputFile(const std::string& name) {
   struct stat earlier {};
   const bool exists = stat(name.c_str(), &earlier) == 0;
   if (!exists && errno != ENOENT) return;
-  target_ = resolve_links(name).string();
+  target_ = resolve_links(name);
   if (exists) {
     struct stat resolved {};
     if (stat(target_.c_str(), &resolved) != 0 || !same_inode(resolved, earlier)) return;
