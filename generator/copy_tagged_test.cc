@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "generator/tag_index.h"
+#include "testing/every_way.h"
 
 namespace brdclone {
 namespace {
@@ -196,6 +201,35 @@ TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
     }
   }
   EXPECT_EQ(tagged(source), expected);
+}
+
+// The marks of `bytes`, as TagIndex makes them the way given.
+std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
+  const std::size_t words = bytes.size() / 64 + 1;
+  std::vector<std::uint64_t> tags(words, 0);
+  std::vector<std::uint64_t> stops(words, 0);
+  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), tags.data(),
+                 stops.data(), way);
+  tags.insert(tags.end(), stops.begin(), stops.end());
+  return tags;
+}
+
+TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
+  // Each source copied by the fast path, in pieces and by the steps
+  // (tagged() compares them), and marked alike by every way.
+  const Case cases[] = {
+      {std::string(63, 'x') + "N-", std::string(63, 'x') + "N-3"},
+      {"DVCC", "DVCC3"},
+      // A tag 64 bytes before the end of what may be read.
+      {std::string(100, 'x') + "N-" + std::string(62, 'x'),
+       std::string(100, 'x') + "N-3" + std::string(62, 'x')},
+      {std::string(100, 'x') + "/a" + std::string(63, 'x'),
+       std::string(100, 'x') + "/a3" + std::string(63, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
+    textio::expect_marks_alike(c.source, marks);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "rewriter/record_index.h"
+#include "testing/every_way.h"
+#include "textio/block.h"
 
 namespace brdpatch {
 namespace {
@@ -168,6 +174,49 @@ TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
     }
   }
   EXPECT_EQ(patch(source + "^").text, expected + "^");
+}
+
+// The marks of `bytes`, as RecordIndex makes them the way given.
+std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
+  const std::size_t words = bytes.size() / 64 + 1;
+  std::vector<std::uint64_t> scan(words, 0);
+  std::vector<std::uint64_t> runs(words, 0);
+  RecordIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scan.data(),
+                    runs.data(), way);
+  scan.insert(scan.end(), runs.begin(), runs.end());
+  return scan;
+}
+
+TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
+  // Each board patched by the fast path, in pieces and by the steps (patch()
+  // compares them), and marked alike by every way.
+  const std::string late(textio::kBlockSize - 40, 'x');
+  const std::string long_run(600000, 'y');
+  const Case cases[] = {
+      {"T^a", "T"},
+      {"T1\n1 2 3 4 5 6 ^", "T1\r\n1 2 400 400 5 100 ^"},  // the lead is a line feed
+      {"T1^1 2 3 4 5 6 ", "T1"},                           // the marker as the lead
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+    textio::expect_marks_alike(c.source, marks);
+  }
+  struct Long {
+    std::string what, source, output;
+  };
+  const Long boards[] = {
+      {"run 5 of 33 bytes", "T1 1 2 3 4 " + std::string(32, 'x') + " 6 ^",
+       "T1 1 2 400 400 " + std::string(32, 'x') + " 100 ^"},
+      {"a part of 65 bytes", std::string(64, 'x') + "^", std::string(64, 'x') + "^"},
+      {"a record of 600,000 bytes late in a block", late + "T1 1 2 3 4 " + long_run + " 6 7^",
+       late + "T1 1 2 400 400 " + long_run + " 100 7^"},
+  };
+  for (const Long& b : boards) {
+    SCOPED_TRACE(b.what);
+    EXPECT_EQ(patch(b.source).text, b.output);
+    EXPECT_EQ(patch_with(patch_board, b.source, textio::kBlockSize).text, b.output);
+    textio::expect_marks_alike(b.source, marks);
+  }
 }
 
 }  // namespace

@@ -14,8 +14,20 @@
 
 namespace textio {
 
-// `mark(bytes, way)` gives the marks of `bytes`, in any form that compares;
-// the bytes are drawn from `alphabet`, which should be rich in marked ones.
+// `mark(bytes, way)` gives the marks of `bytes`, in any form that compares:
+// every way this processor has must give those of the one-by-one definition.
+template <typename Mark>
+void expect_marks_alike(const std::string& bytes, Mark mark) {
+  const auto defined = mark(bytes, MarkWay::kOneByOne);
+  for (const MarkWay way : {MarkWay::kFastest, MarkWay::kAvx2, MarkWay::kSse2}) {
+    if (can_mark(way)) {
+      ASSERT_EQ(mark(bytes, way), defined) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+// The same over random bytes drawn from `alphabet`, which should be rich in
+// marked ones.
 template <typename Mark>
 void expect_every_way_marks_alike(std::string_view alphabet, Mark mark) {
   std::mt19937 random(20261221);
@@ -23,12 +35,8 @@ void expect_every_way_marks_alike(std::string_view alphabet, Mark mark) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      const auto defined = mark(bytes, MarkWay::kOneByOne);
-      for (const MarkWay way : {MarkWay::kFastest, MarkWay::kAvx2, MarkWay::kSse2}) {
-        if (can_mark(way)) {
-          ASSERT_EQ(mark(bytes, way), defined) << testing::PrintToString(bytes);
-        }
-      }
+      expect_marks_alike(bytes, mark);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
 }
