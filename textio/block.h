@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
 
 namespace textio {
 
@@ -8,5 +10,20 @@ namespace textio {
 // writes cost the system less per byte; two blocks of this size are most of
 // what a program holds in memory, whatever the size of the file.
 inline constexpr std::size_t kBlockSize = std::size_t{512} * 1024;
+
+// Blocks start on a page: the kernel copies into and out of them fastest
+// from there.
+inline constexpr std::size_t kPageSize = 4096;
+
+struct BlockFree {
+  void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t{kPageSize}); }
+};
+using BlockMemory = std::unique_ptr<unsigned char[], BlockFree>;
+
+// `size` bytes on a page boundary, not cleared: clearing would touch every
+// page of the block, however little of it a small file takes.
+inline BlockMemory allocate_block(std::size_t size) {
+  return BlockMemory(static_cast<unsigned char*>(::operator new[](size, std::align_val_t{kPageSize})));
+}
 
 }  // namespace textio

@@ -12,7 +12,7 @@ DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
 
 DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
   block = std::max(block, kMinBlock);
-  buffer_ = std::make_unique<unsigned char[]>(block + kSpare);
+  buffer_ = allocate_block(block + kSpare);
   pos_ = buffer_.get();
   end_ = pos_ + block;
 }

@@ -166,7 +166,7 @@ class DestStream {
 
   std::unique_ptr<OutputFile> file_;
   std::string* sink_ = nullptr;
-  std::unique_ptr<unsigned char[]> buffer_;
+  BlockMemory buffer_;
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
   bool failed_ = false;

@@ -13,7 +13,7 @@ SourceStream::SourceStream(const std::string& name) {
   if (file_ == nullptr) return;
   // The stream does its own buffering; the C library's would copy every block twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  buffer_ = std::make_unique<unsigned char[]>(kBlockSize);
+  buffer_ = allocate_block(kBlockSize);
   // The first block is read at once, so that a source that cannot be read
   // (a directory, say) is known before any output is opened.
   refill();

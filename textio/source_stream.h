@@ -137,7 +137,7 @@ class SourceStream {
   const unsigned char* memory_ = nullptr;
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
-  std::unique_ptr<unsigned char[]> buffer_;
+  BlockMemory buffer_;
   const unsigned char* block_start_ = nullptr;
   const unsigned char* pos_ = nullptr;
   const unsigned char* end_ = nullptr;
