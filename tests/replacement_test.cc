@@ -314,6 +314,24 @@ const Situation kSituations[] = {
        t.write_file(p.output, kEarlier);
        return fails(kCannotOpen);
      }},
+    {"FullDisk",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       if (p.path != BRDPATCH_PATH)
+         return skipped("a copy's name follows its board's, which is on another disk");
+       // A 64 KiB tmpfs: the output fills it halfway through; the board is
+       // on another file system.
+       const fs::path board = t.dir().string() + ".board";
+       std::ofstream(board, std::ios::binary) << big_board();
+       t.at_end([board] { fs::remove(board); });
+       if (mount("tmpfs", t.dir().c_str(), "tmpfs", 0, "size=64k") != 0)
+         return skipped("cannot mount a tmpfs here");
+       t.at_end([dir = t.dir()] { umount(dir.c_str()); });
+       t.write_file(p.output, kEarlier);
+       Plan plan = fails(kCannotWrite);
+       plan.replies = board.string() + "\n";
+       return plan;
+     }},
     {"FileBoundOverTheOutput",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
