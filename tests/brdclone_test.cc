@@ -33,6 +33,21 @@ TEST_F(BrdcloneTest, WritesTaggedCopiesFromTheHighestNumberDown) {
   EXPECT_EQ(files(), (Files{"board.brd", "board1.brd", "board2.brd", "board3.brd"}));
 }
 
+TEST_F(BrdcloneTest, ArgumentsAreIgnored) {
+  // The program has no command line: whatever is given, it asks its questions.
+  write_file("board.brd", "N-X");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"board.brd", "2"}}) {
+    SCOPED_TRACE(arguments[0]);
+    const Outcome result =
+        run(kBrdclone, "board.brd\n1\n", Stdin::kReplies, Stdout::kCaptured, Child{.arguments = arguments});
+    EXPECT_EQ(result.console, kPrompts + "board1.brd\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file("board1.brd"), "N-1X");
+    EXPECT_EQ(files(), (Files{"board.brd", "board1.brd"}));
+  }
+}
+
 TEST_F(BrdcloneTest, CountIsTheFirstCharacterOfItsReply) {
   write_file("b.brd", "N-\n");
   struct Case {

@@ -48,6 +48,22 @@ TEST_F(BrdpatchTest, WritesGeneratedBrd) {
   }
 }
 
+TEST_F(BrdpatchTest, ArgumentsAreIgnored) {
+  // The program has no command line: whatever is given, it asks its question.
+  write_file("board.brd", "T1 1 2 3 4 5 6 ^");
+  write_file("other.brd", "other^");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"other.brd"}, {"-x", "y"}}) {
+    SCOPED_TRACE(arguments[0]);
+    const Outcome result =
+        run(kBrdpatch, "board.brd\n", Stdin::kReplies, Stdout::kCaptured, Child{.arguments = arguments});
+    EXPECT_EQ(result.console, kPrompt + kDone);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
+    EXPECT_EQ(files(), (Files{"board.brd", "generated.brd", "other.brd"}));
+  }
+}
+
 TEST_F(BrdpatchTest, NameReplies) {
   // A name of 39 characters fits the historical buffer; longer ones are names too.
   const std::string names[] = {

@@ -41,6 +41,7 @@ std::vector<std::string> command_for(const std::string& program, const Child& ch
   } else {
     argv.push_back(program);
   }
+  argv.insert(argv.end(), child.arguments.begin(), child.arguments.end());
   return argv;
 }
 

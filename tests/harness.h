@@ -23,14 +23,15 @@ struct Outcome {
 
 // How the program's process is set up, beyond its standard streams.
 struct Child {
-  long file_size_limit = 0;            // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
-                                       // write beyond it fails with EFBIG; 0 for no limit
-  bool file_size_signal = false;       // with file_size_limit: SIGXFSZ at its default action,
-                                       // which ends the run at the write beyond the limit
-  int umask = -1;                      // the umask of the run; -1 keeps the test's own
-  bool unprivileged = false;           // run as the user nobody when the test runs as root
-  std::vector<int> ignored{};          // signals ignored from the start, as nohup does
-  std::vector<std::string> wrapper{};  // a command that runs the program (strace ...)
+  long file_size_limit = 0;              // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
+                                         // write beyond it fails with EFBIG; 0 for no limit
+  bool file_size_signal = false;         // with file_size_limit: SIGXFSZ at its default action,
+                                         // which ends the run at the write beyond the limit
+  int umask = -1;                        // the umask of the run; -1 keeps the test's own
+  bool unprivileged = false;             // run as the user nobody when the test runs as root
+  std::vector<int> ignored{};            // signals ignored from the start, as nohup does
+  std::vector<std::string> wrapper{};    // a command that runs the program (strace ...)
+  std::vector<std::string> arguments{};  // the program's command-line arguments
 };
 
 // A program started by ProgramTest::start() and not yet waited for.
