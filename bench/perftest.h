@@ -4,12 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/board.h"
 #include "textio/block.h"
 #include "textio/dest_stream.h"
+#include "textio/marked_block.h"
 #include "textio/source_stream.h"
 
 namespace bench {
@@ -35,6 +38,40 @@ void measure_filter(benchmark::State& state, Filter filter) {
     benchmark::DoNotOptimize(sink.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
+}
+
+// Times `mark(p, n, first, second)` over the board a marked part at a time,
+// as a filter's marks are made; the way of marking is the benchmark's
+// argument (a textio::MarkWay), and a way this processor lacks is skipped.
+template <typename Mark>
+void measure_marking(benchmark::State& state, Mark mark) {
+  const auto way = static_cast<textio::MarkWay>(state.range(0));
+  if (!textio::can_mark(way)) {
+    state.SkipWithError("this processor cannot mark that way");
+    return;
+  }
+  const std::string& board = perftest_board();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
+  constexpr std::size_t kPart = textio::MarkedBlock::kMarkedBytes;
+  std::vector<std::uint64_t> first(textio::MarkedBlock::kWords);
+  std::vector<std::uint64_t> second(textio::MarkedBlock::kWords);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < board.size(); at += kPart) {
+      mark(bytes + at, std::min(kPart, board.size() - at), first.data(), second.data(), way);
+    }
+    benchmark::DoNotOptimize(first.data());
+    benchmark::DoNotOptimize(second.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
+}
+
+// The ways of marking, as arguments of a marking benchmark.
+inline void every_way(benchmark::internal::Benchmark* b) {
+  for (const textio::MarkWay way :
+       {textio::MarkWay::kAvx2, textio::MarkWay::kSse2, textio::MarkWay::kOneByOne}) {
+    b->Arg(static_cast<int>(way));
+  }
+  b->ArgName("way");
 }
 
 }  // namespace bench

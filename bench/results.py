@@ -56,6 +56,20 @@ print(f"`brdclone 9` costs {statistics.median(paired):.2f} × `brdclone 1` in CP
       "of the one's time over the other's in the same round (their medians above give "
       f"{cpu_median['brdclone 9'] / cpu_median['brdclone 1']:.2f}).\n")
 
+# The 2 KiB board: the mean CPU time of each command over its runs (hyperfine
+# keeps no CPU time a run), with the median wall time.
+small = json.load(open("small.json"))["results"]
+small_cpu = {r["command"]: r["user"] + r["system"] for r in small}
+print(f"A 2 KiB board, the size that people run: the whole process, {len(small[0]['times'])} runs of each "
+      "command after 20 not counted; mean CPU time, median wall time.\n")
+print("| command | CPU time | × cat, CPU | wall time | × cat, wall |")
+print("| --- | ---: | ---: | ---: | ---: |")
+small_wall = {r["command"]: statistics.median(r["times"]) for r in small}
+for name, t in small_cpu.items():
+    print(f"| {name} | {t * 1000:.2f} ms | **{t / small_cpu['cat']:.2f}** | {small_wall[name] * 1000:.2f} ms "
+          f"| {small_wall[name] / small_wall['cat']:.2f} |")
+print()
+
 # Time against size: one line a command, CPU time, on log-log axes.
 sizes = sorted({int(name.split("-")[1]) for name in glob.glob("sweep-*-*.json")})
 commands = []
@@ -101,6 +115,7 @@ print()
 print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
 print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
       "medians of 5 repetitions):\n")
+print("The marking perftests run each way of marking: way 1 is AVX2, 2 SSE2, 3 one byte at a time.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
 for line in perftests.split():
