@@ -84,7 +84,7 @@ namespace {
 // letter, so only the last few characters need a look.
 std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
   const unsigned char* p = to;
-  while (p > from && (TagIndex::is_letter(p[-1]) || p[-1] == textio::kCarriageReturn)) --p;
+  while (p > from && (TagIndex::may_leave_state(p[-1]) || p[-1] == textio::kCarriageReturn)) --p;
   std::uint8_t state = 0;
   for (; p < to; ++p) {
     if (*p != textio::kCarriageReturn) state = kSteps[state][*p].next;  // the CR of a CR LF
@@ -97,8 +97,8 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // the next stop are copied 64 at a time, each word with its numbers put in;
 // elsewhere each character goes through kSteps. Stops before a byte that the
 // text mode changes. Returns the state after the last character it took.
-std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                           TagIndex& index) {
+std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
+                             std::uint8_t state, TagIndex& index) {
   if (s_ptr.unread().empty()) return state;
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
@@ -112,7 +112,7 @@ std::uint8_t copy_in_place(textio::SourceStream& s_ptr, textio::DestStream& d_pt
     copied = at + 1;
   };
   for (;;) {
-    if (state == 0 && (p == index.base() || !TagIndex::is_letter(p[-1]))) {
+    if (state == 0 && (p == index.base() || !TagIndex::may_leave_state(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
       const unsigned char* const stop = index.stops(p).next();  // or the end
@@ -156,7 +156,7 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
   std::uint8_t state = pack(flags);
   TagIndex index;
   for (;;) {
-    state = copy_in_place(s_ptr, d_ptr, n, state, index);
+    state = copy_from_block(s_ptr, d_ptr, n, state, index);
     // One character by the steps: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();

@@ -1,6 +1,7 @@
 #include "generator/tag_index.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -245,6 +246,8 @@ void inner_words(const unsigned char* p, std::size_t first, std::size_t last, st
       return words_sse2(p, first, last, tags, stops);
 #endif
     default:
+      // The one-by-one way marks whole blocks itself (mark_one_by_one).
+      assert(false && "no inner words to mark this way");
       return;
   }
 }
@@ -273,7 +276,7 @@ TagIndex::TagIndex()
     : tags_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
       stops_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
 
-bool TagIndex::is_letter(unsigned char c) {
+bool TagIndex::may_leave_state(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
 }
 

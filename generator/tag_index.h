@@ -43,8 +43,9 @@ class TagIndex {
   // The tags of the 64 bytes from `at` on, all in the block, bit i for at[i].
   std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.get(), at); }
 
-  // A letter of the patterns: the state after it is not clear for sure.
-  static bool is_letter(unsigned char c);
+  // A character after which the tagging state may not be clear: a letter of
+  // the patterns, or "/".
+  static bool may_leave_state(unsigned char c);
 
   // The tags and the stops of the `n` bytes at `p`, 64 bytes a word.
   static void mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,

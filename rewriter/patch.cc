@@ -23,10 +23,22 @@ constexpr StopSet<' ', kEndMarker> kRunStops;
 
 }  // namespace
 
-bool patch_board_by_steps(SourceStream& fs, DestStream& fd) {
+namespace {
+
+// Returned by a scan's `next` when it has copied the end marker itself.
+constexpr int kMarkerCopied = -2;
+static_assert(kMarkerCopied != SourceStream::kEnd);
+
+// The scan of the rules: every character that `next()` returns is written,
+// and each "T" hands over to rewrite_t_record(); `next()` copies whatever
+// comes before that character itself. Returns true when the end marker was
+// met.
+template <typename Next>
+bool scan(SourceStream& fs, DestStream& fd, Next next) {
   std::uint8_t eof_flag = 0;
   for (;;) {
-    const int ch = fs.copy_to_stop(kScanStops, fd);
+    const int ch = next();
+    if (ch == kMarkerCopied) return true;
     if (ch == SourceStream::kEnd) return false;
     fd.put(ch);
     if (ch == kEndMarker) return true;
@@ -37,34 +49,40 @@ bool patch_board_by_steps(SourceStream& fs, DestStream& fd) {
   }
 }
 
+}  // namespace
+
+bool patch_board_by_steps(SourceStream& fs, DestStream& fd) {
+  return scan(fs, fd, [&] { return fs.copy_to_stop(kScanStops, fd); });
+}
+
 namespace {
 
-// A byte that a record's head may not be in the fast path: the text mode
-// changes it, or it ends the record.
-bool unsure(unsigned char c) {
+// A byte that the fast path leaves to the steps in a record's head: the text
+// mode changes it, or it ends the record.
+bool left_to_steps(unsigned char c) {
   return c == textio::kCarriageReturn || c == '\n' || c == textio::kCtrlZ || c == kEndMarker;
 }
 
 // What the fast path makes of the "T" at `t`, by the rules of
 // rewrite_t_record(), straight from the marked block.
-struct InPlace {
-  enum { kSteps, kCopied, kRecord } what;
+struct TLook {
+  enum { kLeftToSteps, kCopied, kRecord } what;
   const unsigned char* space[6];  // a record's six run ends
 };
 
-// kSteps when the record is not all in the block or holds a byte that the
+// kLeftToSteps when the record is not all in the block or holds a byte that the
 // text mode changes or the end marker: the steps then take it. kCopied when
 // the "T" starts no record: it and the next character come out as they are.
-InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
-  InPlace found{InPlace::kSteps, {}};
-  if (index.end() - t < 3 || unsure(t[1])) return found;
+TLook look_at_t(const unsigned char* t, const RecordIndex& index) {
+  TLook found{TLook::kLeftToSteps, {}};
+  if (index.end() - t < 3 || left_to_steps(t[1])) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
-    found.what = InPlace::kCopied;
+    found.what = TLook::kCopied;
     return found;
   }
   // Lead: one character, whatever it is.
-  if (unsure(t[2])) return found;
+  if (left_to_steps(t[2])) return found;
   // The six spaces that end the six runs; any other mark on the way is a
   // byte that the text mode changes, or the end marker. Most records have
   // all six in the 64 marks after the lead.
@@ -80,7 +98,7 @@ InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
         marked &= marked - 1;
         spaces &= *run_end == ' ';
       }
-      if (spaces) found.what = InPlace::kRecord;
+      if (spaces) found.what = TLook::kRecord;
       return found;
     }
   }
@@ -89,7 +107,7 @@ InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
     run_end = marks.next();
     if (run_end == index.end() || *run_end != ' ') return found;
   }
-  found.what = InPlace::kRecord;
+  found.what = TLook::kRecord;
   return found;
 }
 
@@ -99,7 +117,7 @@ InPlace look_at_t(const unsigned char* t, const RecordIndex& index) {
 // byte that the text mode changes and before a record that it leaves to the
 // steps, always between two records. Returns true when it has copied the end
 // marker.
-bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
+bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
@@ -114,9 +132,9 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
       break;
     }
     if (*p != 'T') break;  // a byte that the text mode changes
-    const InPlace t = look_at_t(p, index);
-    if (t.what == InPlace::kSteps) break;
-    if (t.what == InPlace::kCopied) {
+    const TLook t = look_at_t(p, index);
+    if (t.what == TLook::kLeftToSteps) break;
+    if (t.what == TLook::kCopied) {
       // "TT": the second "T" is the first one's class, and starts nothing.
       marks = index.marks(RecordIndex::kScan, p + 2);
       p = marks.next();
@@ -159,20 +177,10 @@ bool scan_in_place(SourceStream& fs, DestStream& fd, RecordIndex& index) {
 
 bool patch_board(SourceStream& fs, DestStream& fd) {
   RecordIndex index;
-  std::uint8_t eof_flag = 0;
-  for (;;) {
-    if (scan_in_place(fs, fd, index)) return true;
-    // One character by the steps: a byte that the text mode changes, a record
-    // that the fast path leaves, or the first character of the next block.
-    const int ch = fs.get();
-    if (ch == SourceStream::kEnd) return false;
-    fd.put(ch);
-    if (ch == kEndMarker) return true;
-    if (ch == 'T') {
-      rewrite_t_record(fs, fd, eof_flag);
-      if (eof_flag == 1) return !fs.ended();
-    }
-  }
+  // After the plain part of the block, one character by the steps: a byte
+  // that the text mode changes, a record that the fast path leaves, or the
+  // first character of the next block.
+  return scan(fs, fd, [&] { return scan_from_block(fs, fd, index) ? kMarkerCopied : fs.get(); });
 }
 
 namespace {

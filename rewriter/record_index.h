@@ -23,7 +23,6 @@ class RecordIndex {
   // Marks the current block of `fs`, unless it is marked already.
   void index(const textio::SourceStream& fs);
 
-  const unsigned char* base() const { return block_.base(); }
   // The end of the marked part of the block.
   const unsigned char* end() const { return block_.end(); }
 
