@@ -3,13 +3,11 @@
 
 #include <cstdint>
 
+#include "rewriter/end_marker.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
 namespace brdpatch {
-
-// The board text ends at this character; nothing after it is read.
-inline constexpr int kEndMarker = '^';
 
 // Copies the board from `fs` to `fd` up to and including the end marker,
 // rewriting every T record on the way. Returns true when the end marker was

@@ -1,12 +1,8 @@
 #include "rewriter/record_index.h"
 
 #include "rewriter/patch.h"
-#include "textio/block.h"
+#include "rewriter/record_kernel.h"
 #include "textio/text_mode.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace brdpatch {
 
@@ -38,90 +34,16 @@ void mark_one_by_one(const unsigned char* p, std::size_t n, std::size_t from, st
 // The words from 1 to `last` have a byte on each side of them in the block.
 std::size_t last_inner_word(std::size_t n) { return n < 65 ? 0 : (n - 65) / 64; }
 
-#if defined(__x86_64__)
-// Every x86-64 processor has SSE2: sixteen bytes at a time, each with the one
-// before and the one after it.
-void mark_sse2(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs) {
-  const auto is = [](__m128i v, unsigned char c) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
-  };
-  const auto bits = [](__m128i found) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
-  };
+// The marks of the `n` bytes at `p` by a vector kernel: the inner words by
+// `kernel`, the first and the last words, which lack a neighbour in the
+// block, one by one.
+void mark_with(void (*kernel)(const unsigned char*, std::size_t, std::size_t, std::uint64_t*, std::uint64_t*),
+               const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs) {
   const std::size_t last = last_inner_word(n);
   mark_one_by_one(p, n, 0, n < 64 ? n : 64, scan, runs);
-  for (std::size_t word = 1; word <= last; ++word) {
-    std::uint64_t scan_bits = 0;
-    std::uint64_t run_bits = 0;
-    for (std::size_t part = 0; part < 4; ++part) {
-      const unsigned char* q = p + word * 64 + part * 16;
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-      const __m128i lf_after = is(after, '\n');
-      const __m128i cr_after = is(after, kCarriageReturn);
-      const __m128i z_after = is(after, kCtrlZ);
-      const __m128i odd = _mm_or_si128(
-          is(v, kCtrlZ), _mm_or_si128(_mm_andnot_si128(lf_after, is(v, kCarriageReturn)),
-                                      _mm_andnot_si128(is(before, kCarriageReturn), is(v, '\n'))));
-      const __m128i stop = _mm_or_si128(odd, is(v, kEndMarker));
-      __m128i starts_record = _mm_or_si128(is(after, '0'), is(after, '1'));
-      starts_record = _mm_or_si128(starts_record, _mm_or_si128(is(after, 'T'), is(after, kEndMarker)));
-      starts_record = _mm_or_si128(starts_record, _mm_or_si128(cr_after, _mm_or_si128(lf_after, z_after)));
-      const __m128i record_t = _mm_and_si128(is(v, 'T'), starts_record);
-      scan_bits |= bits(_mm_or_si128(stop, record_t)) << (part * 16);
-      run_bits |= bits(_mm_or_si128(stop, is(v, ' '))) << (part * 16);
-    }
-    scan[word] = scan_bits;
-    runs[word] = run_bits;
-  }
+  if (last >= 1) kernel(p, 1, last, scan, runs);
   if (n > 64) mark_one_by_one(p, n, (last + 1) * 64, n, scan, runs);
 }
-
-__attribute__((target("avx2"))) __m256i is_avx2(__m256i v, unsigned char c) {
-  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
-}
-
-// The same with AVX2, thirty-two bytes at a time, where the processor has it.
-__attribute__((target("avx2"))) void mark_avx2(const unsigned char* p, std::size_t n, std::uint64_t* scan,
-                                               std::uint64_t* runs) {
-  const std::size_t last = last_inner_word(n);
-  mark_one_by_one(p, n, 0, n < 64 ? n : 64, scan, runs);
-  for (std::size_t word = 1; word <= last; ++word) {
-    std::uint64_t scan_bits = 0;
-    std::uint64_t run_bits = 0;
-    for (std::size_t part = 0; part < 2; ++part) {
-      const unsigned char* q = p + word * 64 + part * 32;
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
-      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
-      const __m256i lf_after = is_avx2(after, '\n');
-      const __m256i cr_after = is_avx2(after, kCarriageReturn);
-      const __m256i z_after = is_avx2(after, kCtrlZ);
-      const __m256i odd = _mm256_or_si256(
-          is_avx2(v, kCtrlZ),
-          _mm256_or_si256(_mm256_andnot_si256(lf_after, is_avx2(v, kCarriageReturn)),
-                          _mm256_andnot_si256(is_avx2(before, kCarriageReturn), is_avx2(v, '\n'))));
-      const __m256i stop = _mm256_or_si256(odd, is_avx2(v, kEndMarker));
-      __m256i starts_record = _mm256_or_si256(is_avx2(after, '0'), is_avx2(after, '1'));
-      starts_record =
-          _mm256_or_si256(starts_record, _mm256_or_si256(is_avx2(after, 'T'), is_avx2(after, kEndMarker)));
-      starts_record =
-          _mm256_or_si256(starts_record, _mm256_or_si256(cr_after, _mm256_or_si256(lf_after, z_after)));
-      const __m256i record_t = _mm256_and_si256(is_avx2(v, 'T'), starts_record);
-      const auto bits = [](__m256i found) __attribute__((target("avx2"))) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(found)));
-      };
-      scan_bits |= bits(_mm256_or_si256(stop, record_t)) << (part * 32);
-      run_bits |= bits(_mm256_or_si256(stop, is_avx2(v, ' '))) << (part * 32);
-    }
-    scan[word] = scan_bits;
-    runs[word] = run_bits;
-  }
-  if (n > 64) mark_one_by_one(p, n, (last + 1) * 64, n, scan, runs);
-}
-
-#endif
 
 }  // namespace
 
@@ -134,9 +56,9 @@ void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* sca
   switch (textio::way_to_mark(way)) {
 #if defined(__x86_64__)
     case textio::MarkWay::kAvx2:
-      return mark_avx2(p, n, scan, runs);
+      return mark_with(mark_record_words_avx2, p, n, scan, runs);
     case textio::MarkWay::kSse2:
-      return mark_sse2(p, n, scan, runs);
+      return mark_with(mark_record_words_sse2, p, n, scan, runs);
 #endif
     default:
       return mark_one_by_one(p, n, 0, n, scan, runs);

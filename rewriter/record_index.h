@@ -1,7 +1,8 @@
-// Where, in a block, the fast path of patch_board() must look: the "T" of
+// Where, in the marked part of a block (up to 64 KiB of it, see
+// textio::MarkedBlock), the fast path of patch_board() must look: the "T" of
 // each record, the end marker, the spaces that end the runs of a record, and
 // the bytes that the text mode changes. Both kinds of marks are found in one
-// pass over the block, 16 or 32 bytes at a time.
+// pass over the part, 16 or 32 bytes at a time (record_kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,8 @@ class RecordIndex {
 
   RecordIndex();
 
-  // Marks the current block of `fs`, unless it is marked already.
+  // Marks the part of the current block of `fs` that its unread bytes start
+  // in, unless it is marked already.
   void index(const textio::SourceStream& fs);
 
   // The end of the marked part of the block.
@@ -31,7 +33,7 @@ class RecordIndex {
     return {block_, kind == kScan ? scan_.get() : runs_.get(), from};
   }
 
-  // The marks of one kind of the 64 bytes from `at` on, all in the block,
+  // The marks of one kind of the 64 bytes from `at` on, all in the part,
   // bit i for at[i].
   std::uint64_t marks_of_word(Kind kind, const unsigned char* at) const {
     return block_.word_at(kind == kScan ? scan_.get() : runs_.get(), at);
