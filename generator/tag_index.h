@@ -1,4 +1,5 @@
-// The tagging rules worked out for a whole block at once, 64 bytes a word,
+// The tagging rules worked out for a marked part of a block at once (up to
+// 64 KiB of it, see textio::MarkedBlock), 64 bytes a word (tag_kernel.h),
 // for the fast path of copy_tagged(). tag_step() stays the definition: the
 // fast path takes these marks only where they are sure to agree with it, and
 // the tests and the fuzz target compare the two.
@@ -30,7 +31,8 @@ class TagIndex {
  public:
   TagIndex();
 
-  // Works out the marks of the current block of `fs`, unless they are there.
+  // Works out the marks of the part of the current block of `fs` that its
+  // unread bytes start in, unless they are there.
   void index(const textio::SourceStream& fs);
 
   const unsigned char* base() const { return block_.base(); }
@@ -40,7 +42,7 @@ class TagIndex {
   textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.get(), from}; }
   textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.get(), from}; }
 
-  // The tags of the 64 bytes from `at` on, all in the block, bit i for at[i].
+  // The tags of the 64 bytes from `at` on, all in the part, bit i for at[i].
   std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.get(), at); }
 
   // A character after which the tagging state may not be clear: a letter of

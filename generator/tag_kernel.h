@@ -1,0 +1,135 @@
+// The marking kernel of TagIndex, written once over a vector type V
+// (textio::Sse2, textio::Avx2) and instantiated for each in a file of its
+// own, compiled for that instruction set: tag_index_sse2.cc and
+// tag_index_avx2.cc. tag_index.cc takes the word and its finishing from
+// here for the one-by-one definition.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Nothing with code of its own is included: an inline function compiled for
+// AVX2 could be the copy that the linker keeps for every caller.
+#include "textio/text_mode.h"
+
+namespace brdclone {
+
+// What 64 bytes of a block hold, one bit a byte, each byte seen with its
+// neighbours (a byte beyond the block counts as none of these).
+struct TagWord {
+  std::uint64_t letters = 0;  // V, C, G, N and D
+  std::uint64_t rule_a = 0;   // the "-" of "N-", and the character after a "/" that is no digit, "N" or "/"
+  std::uint64_t vcc_gnd = 0;  // the last letter of "VCC" or "GND"
+  // Ctrl-Z, a CR not followed by an LF, an LF that does not follow a CR, a
+  // "/" followed by a CR.
+  std::uint64_t stop = 0;
+};
+
+// How far the kernel looks on each side of a word: three bytes (for the
+// runs of letters and the pattern before a byte).
+inline constexpr std::size_t kLookAround = 3;
+
+// Each file that includes this one has a copy of its own (an unnamed
+// namespace), so that none compiled for AVX2 serves another file.
+namespace {
+
+inline bool is_letter_of_a_run(unsigned char c) {
+  return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D';
+}
+
+// `x` moved up by `by` bits (1 to 3), the bits of `before` (the word
+// before) coming in; and moved down, with the bits of `after`.
+inline std::uint64_t up(std::uint64_t x, std::uint64_t before, int by) {
+  return x << by | before >> (64 - by);
+}
+inline std::uint64_t down(std::uint64_t x, std::uint64_t after, int by) {
+  return x >> by | after << (64 - by);
+}
+
+// The marks of a word from what it holds and the letters of the words on
+// each side of it: "VCC" and "GND" tag as runs of their own; runs of four
+// letters or more are the rules' own, from their first letter.
+inline void finish(const TagWord& now, std::uint64_t letters_before, std::uint64_t letters_after,
+                   std::uint64_t& tags, std::uint64_t& stops) {
+  const std::uint64_t b = now.letters;
+  const std::uint64_t vcc_gnd = now.vcc_gnd & ~up(b, letters_before, 3);
+  const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
+                                 down(b, letters_after, 2) & down(b, letters_after, 3);
+  tags = now.rule_a | vcc_gnd;
+  stops = now.stop | long_run;
+}
+
+// The letters of the three bytes before the word at `q` as the top bits of
+// a word, and of the three after it as the low bits: all that finish()
+// takes of the words on each side.
+inline std::uint64_t letters_before(const unsigned char* q) {
+  return std::uint64_t{is_letter_of_a_run(q[-1])} << 63 | std::uint64_t{is_letter_of_a_run(q[-2])} << 62 |
+         std::uint64_t{is_letter_of_a_run(q[-3])} << 61;
+}
+inline std::uint64_t letters_after(const unsigned char* q) {
+  return std::uint64_t{is_letter_of_a_run(q[64])} | std::uint64_t{is_letter_of_a_run(q[65])} << 1 |
+         std::uint64_t{is_letter_of_a_run(q[66])} << 2;
+}
+
+// The 64 bytes at `q`, V::kWidth at a time, each with its neighbours.
+// Inlined, so that the vectors of a word stay in registers.
+template <typename V>
+[[gnu::always_inline]] inline TagWord tag_word(const unsigned char* q) {
+  static_assert(64 % V::kWidth == 0, "a word is whole vectors");
+  TagWord word;
+  for (std::size_t part = 0; part < 64 / V::kWidth; ++part) {
+    const unsigned char* r = q + part * V::kWidth;
+    const auto v = V::load(r);
+    const auto before = V::load(r - 1);
+    const auto two_before = V::load(r - 2);
+    const auto after = V::load(r + 1);
+    const auto n = V::is(v, 'N');
+    const auto c = V::is(v, 'C');
+    const auto d = V::is(v, 'D');
+    const auto n_before = V::is(before, 'N');
+    const auto letters = V::either(V::either(V::is(v, 'V'), c), V::either(V::either(V::is(v, 'G'), n), d));
+    // "/" to "9": a digit or "/".
+    const auto rule_a = V::either(V::both(V::is(v, '-'), n_before),
+                                  V::but_not(V::is(before, '/'), V::either(V::in_range(v, '/', '9'), n)));
+    const auto vcc = V::both(V::both(c, V::is(before, 'C')), V::is(two_before, 'V'));
+    const auto gnd = V::both(V::both(d, n_before), V::is(two_before, 'G'));
+    const auto changed =
+        V::either(V::is(v, textio::kCtrlZ),
+                  V::either(V::but_not(V::is(v, textio::kCarriageReturn), V::is(after, '\n')),
+                            V::but_not(V::is(v, '\n'), V::is(before, textio::kCarriageReturn))));
+    const auto slash_cr = V::both(V::is(v, '/'), V::is(after, textio::kCarriageReturn));
+    const std::size_t at = part * V::kWidth;
+    word.letters |= V::bits(letters) << at;
+    word.rule_a |= V::bits(rule_a) << at;
+    word.vcc_gnd |= V::bits(V::either(vcc, gnd)) << at;
+    word.stop |= V::bits(V::either(changed, slash_cr)) << at;
+  }
+  return word;
+}
+
+// The marks of words `first` to `last` of the block at `p`, each with
+// kLookAround bytes on either side of it in the block: each word is worked
+// out, then finished with the letters of its neighbours, those of the word
+// before it and of the word after it, which is worked out first.
+template <typename V>
+void mark_tag_words(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
+                    std::uint64_t* stops) {
+  std::uint64_t before = letters_before(p + 64 * first);
+  TagWord now = tag_word<V>(p + 64 * first);
+  for (std::size_t w = first; w <= last; ++w) {
+    const TagWord after = w < last ? tag_word<V>(p + 64 * (w + 1)) : TagWord{letters_after(p + 64 * w)};
+    finish(now, before, after.letters, tags[w], stops[w]);
+    before = now.letters;
+    now = after;
+  }
+}
+
+}  // namespace
+
+// The instantiations, each in its own file.
+void mark_tag_words_sse2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
+                         std::uint64_t* stops);
+void mark_tag_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
+                         std::uint64_t* stops);
+
+}  // namespace brdclone
