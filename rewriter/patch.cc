@@ -176,6 +176,10 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
 }  // namespace
 
 bool patch_board(SourceStream& fs, DestStream& fd) {
+  // Without a vector way of marking, the fast path would be slower than the
+  // steps it stands for.
+  if (textio::way_to_mark(textio::MarkWay::kFastest) == textio::MarkWay::kOneByOne)
+    return patch_board_by_steps(fs, fd);
   RecordIndex index;
   // After the plain part of the block, one character by the steps: a byte
   // that the text mode changes, a record that the fast path leaves, or the
