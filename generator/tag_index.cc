@@ -7,6 +7,7 @@
 
 #include "generator/tag_kernel.h"
 #include "textio/block.h"
+#include "textio/simd.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -69,7 +70,7 @@ std::size_t last_inner_word(std::size_t n) {
 void inner_words(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
                  std::uint64_t* stops, textio::MarkWay way) {
   switch (way) {
-#if defined(__x86_64__)
+#if BRD_VECTOR_WAYS
     case textio::MarkWay::kAvx2:
       return mark_tag_words_avx2(p, first, last, tags, stops);
     case textio::MarkWay::kSse2:

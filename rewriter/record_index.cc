@@ -2,6 +2,7 @@
 
 #include "rewriter/patch.h"
 #include "rewriter/record_kernel.h"
+#include "textio/simd.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -31,8 +32,12 @@ void mark_one_by_one(const unsigned char* p, std::size_t n, std::size_t from, st
   }
 }
 
-// The words from 1 to `last` have a byte on each side of them in the block.
-std::size_t last_inner_word(std::size_t n) { return n < 65 ? 0 : (n - 65) / 64; }
+// The words from 1 to this one have a byte on each side of them in the
+// block: the kernel looks that far.
+std::size_t last_inner_word(std::size_t n) {
+  constexpr std::size_t kInner = 64 + 1;
+  return n < kInner ? 0 : (n - kInner) / 64;
+}
 
 // The marks of the `n` bytes at `p` by a vector kernel: the inner words by
 // `kernel`, the first and the last words, which lack a neighbour in the
@@ -54,7 +59,7 @@ RecordIndex::RecordIndex()
 void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs,
                        textio::MarkWay way) {
   switch (textio::way_to_mark(way)) {
-#if defined(__x86_64__)
+#if BRD_VECTOR_WAYS
     case textio::MarkWay::kAvx2:
       return mark_with(mark_record_words_avx2, p, n, scan, runs);
     case textio::MarkWay::kSse2:

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "textio/block.h"
+#include "textio/simd.h"
 #include "textio/source_stream.h"
 
 namespace textio {
@@ -23,7 +24,7 @@ enum class MarkWay { kFastest, kAvx2, kSse2, kOneByOne };
 
 // True when this processor can mark the `way` given.
 inline bool can_mark(MarkWay way) {
-#if defined(__x86_64__)
+#if BRD_VECTOR_WAYS
   if (way == MarkWay::kAvx2) return __builtin_cpu_supports("avx2");
   return true;
 #else
@@ -35,7 +36,7 @@ inline bool can_mark(MarkWay way) {
 inline MarkWay way_to_mark(MarkWay way) {
   if (way != MarkWay::kFastest) return way;
   static const MarkWay fastest = [] {
-#if defined(__x86_64__)
+#if BRD_VECTOR_WAYS
     return can_mark(MarkWay::kAvx2) ? MarkWay::kAvx2 : MarkWay::kSse2;
 #else
     return MarkWay::kOneByOne;

@@ -6,10 +6,11 @@
 
 #include "textio/text_mode.h"
 
-// Every x86-64 processor has SSE2: there a window is looked at with a few
-// vector compares. Elsewhere the look is made one byte at a time.
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// With the vector ways a window is looked at with a few compares of
+// textio::Sse2; elsewhere one byte at a time.
+#include "textio/simd.h"
+#if BRD_VECTOR_WAYS
+#include "textio/simd_sse2.h"
 #endif
 
 namespace textio {
@@ -33,9 +34,8 @@ class StopSet {
 
   // For the window at `p`: bit i is set when byte i ends a copy.
   static unsigned ends_in(const unsigned char* p) {
-#if defined(__SSE2__)
-    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return mask(ends(window));
+#if BRD_VECTOR_WAYS
+    return mask(ends(Sse2::load(p)));
 #else
     return ends_in_one_by_one(p);
 #endif
@@ -46,10 +46,10 @@ class StopSet {
   // by a line feed in the window, or a line feed that does not follow a
   // carriage return in the window. The usual line end, CR LF, stays as it is.
   static unsigned looks_in(const unsigned char* p) {
-#if defined(__SSE2__)
-    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned cr = mask(equal(window, kCarriageReturn));
-    const unsigned lf = mask(equal(window, '\n'));
+#if BRD_VECTOR_WAYS
+    const Sse2::Vector window = Sse2::load(p);
+    const unsigned cr = mask(Sse2::is(window, kCarriageReturn));
+    const unsigned lf = mask(Sse2::is(window, '\n'));
     const unsigned cr_lf = cr & lf >> 1;  // the CR of each CR LF
     return mask(ends(window)) | (cr & ~cr_lf) | (lf & ~(cr_lf << 1));
 #else
@@ -76,14 +76,12 @@ class StopSet {
   }
 
  private:
-#if defined(__SSE2__)
-  static __m128i equal(__m128i window, unsigned char c) {
-    return _mm_cmpeq_epi8(window, _mm_set1_epi8(static_cast<char>(c)));
-  }
-  static unsigned mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
-  static __m128i ends(__m128i window) {
-    __m128i found = equal(window, kCtrlZ);
-    ((found = _mm_or_si128(found, equal(window, kStops))), ...);
+#if BRD_VECTOR_WAYS
+  static_assert(kWindow == Sse2::kWidth, "a window is one vector");
+  static unsigned mask(Sse2::Vector bytes) { return static_cast<unsigned>(Sse2::bits(bytes)); }
+  static Sse2::Vector ends(Sse2::Vector window) {
+    Sse2::Vector found = Sse2::is(window, kCtrlZ);
+    ((found = Sse2::either(found, Sse2::is(window, kStops))), ...);
     return found;
   }
 #endif
