@@ -1,8 +1,10 @@
 #include "rewriter/patch.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "rewriter/record_index.h"
@@ -89,8 +91,9 @@ TLook look_at_t(const unsigned char* t, const RecordIndex& index) {
   const unsigned char* const runs = t + 3;
   if (index.end() - runs >= 64) {
     std::uint64_t marked = index.marks_of_word(RecordIndex::kRuns, runs);
+    // With the first five marks cleared, a sixth is left.
     std::uint64_t past_five = marked;
-    for (int i = 0; i < 5; ++i) past_five &= past_five - 1;
+    for (std::size_t i = 0; i + 1 < std::size(found.space); ++i) past_five &= past_five - 1;
     if (past_five != 0) {
       bool spaces = true;
       for (const unsigned char*& run_end : found.space) {
@@ -144,16 +147,19 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     // run 5 as it is, "100 " for run 6.
     constexpr std::string_view kRuns3And4 = "400 400 ";
     constexpr std::string_view kRun6 = "100 ";
+    // Run 5 in one move of this size, where it is no longer and may be read past.
+    constexpr std::size_t kRun5Move = 32;
+    static_assert(kRuns3And4.size() + kRun5Move + kRun6.size() <= DestStream::kSpare,
+                  "a record's stores stay in the room of the output");
     fd.write_short(copied, static_cast<std::size_t>(t.space[1] + 1 - copied), index.end());
     const unsigned char* const run_5 = t.space[3] + 1;
     const auto run_5_size = static_cast<std::size_t>(t.space[4] + 1 - run_5);
-    if (run_5_size <= 32 && index.end() - run_5 >= 32) {
-      // All in one step into the room of the output, with a move of 32
-      // bytes for run 5.
+    if (run_5_size <= kRun5Move && index.end() - run_5 >= static_cast<std::ptrdiff_t>(kRun5Move)) {
+      // All in one step into the room of the output, with one move for run 5.
       unsigned char* out = fd.room().data();
       std::memcpy(out, kRuns3And4.data(), kRuns3And4.size());
       out += kRuns3And4.size();
-      std::memcpy(out, run_5, 32);
+      std::memcpy(out, run_5, kRun5Move);
       out += run_5_size;
       std::memcpy(out, kRun6.data(), kRun6.size());
       fd.commit(out + kRun6.size());

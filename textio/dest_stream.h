@@ -180,6 +180,11 @@ class DestStream {
   static constexpr std::size_t kMove = 32;
   static constexpr std::size_t kSureMoves = 4;
   static constexpr std::size_t kShortRun = kSpare - kMove;
+  static_assert(kSureMoves * kMove <= kShortRun, "the sure moves of a short run stay in the spare room");
+  // write_word_marked() stores up to its last mark (64 bytes on, with up to
+  // 63 numbers before it) a move of a word and one byte more.
+  static_assert((kWord - 1) + (kWord - 1) + 2 + kWord <= kSpare,
+                "a marked word's stores stay in the spare room");
 };
 
 }  // namespace textio
