@@ -205,13 +205,7 @@ TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
 
 // The marks of `bytes`, as TagIndex makes them the way given.
 std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
-  const std::size_t words = bytes.size() / 64 + 1;
-  std::vector<std::uint64_t> tags(words, 0);
-  std::vector<std::uint64_t> stops(words, 0);
-  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), tags.data(),
-                 stops.data(), way);
-  tags.insert(tags.end(), stops.begin(), stops.end());
-  return tags;
+  return textio::two_kinds_of_marks(TagIndex::mark, bytes, way);
 }
 
 TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {

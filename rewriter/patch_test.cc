@@ -178,13 +178,7 @@ TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
 
 // The marks of `bytes`, as RecordIndex makes them the way given.
 std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
-  const std::size_t words = bytes.size() / 64 + 1;
-  std::vector<std::uint64_t> scan(words, 0);
-  std::vector<std::uint64_t> runs(words, 0);
-  RecordIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scan.data(),
-                    runs.data(), way);
-  scan.insert(scan.end(), runs.begin(), runs.end());
-  return scan;
+  return textio::two_kinds_of_marks(RecordIndex::mark, bytes, way);
 }
 
 TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {

@@ -6,13 +6,28 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/marked_block.h"
 
 namespace textio {
+
+// The marks of `bytes` by an index's mark(p, n, first, second, way), which
+// sets two kinds of marks, 64 bytes a word: the first kind's words, then the
+// second's.
+template <typename Mark>
+std::vector<std::uint64_t> two_kinds_of_marks(Mark mark, const std::string& bytes, MarkWay way) {
+  const std::size_t words = bytes.size() / 64 + 1;
+  std::vector<std::uint64_t> first(words, 0);
+  std::vector<std::uint64_t> second(words, 0);
+  mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), first.data(), second.data(), way);
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 // `mark(bytes, way)` gives the marks of `bytes`, in any form that compares:
 // every way this processor has must give those of the one-by-one definition.

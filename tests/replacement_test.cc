@@ -417,40 +417,30 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SituationTest,
                                   std::get<1>(info.param).name;
                          });
 
-TEST_F(ReplacementTest, WriteErrorInMidFileKeepsTheEarlierOutput) {
-  // A board of 2 MiB, and a file size limit of 1 MiB: a write fails with
-  // EFBIG halfway through the output.
+TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
+  // A board of 2 MiB, and a file size limit of 1 MiB: halfway through the
+  // output a write fails with EFBIG, or SIGXFSZ at its default action ends
+  // the run.
   const std::string board = big_board();
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", board);
-    write_file(program.output, kEarlier);
-    const Files before = files();
-    const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
-                               Child{.file_size_limit = 1 << 20});
-    EXPECT_EQ(result.console, program.prompts + kCannotWrite);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file(program.output), kEarlier);
-    EXPECT_EQ(files(), before);
-    fs::remove(path(program.output));
-  }
-}
-
-TEST_F(ReplacementTest, FileSizeLimitAtItsDefaultActionKeepsTheEarlierOutput) {
-  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
-  // SIGXFSZ ends the run at the write beyond the limit.
-  const std::string board = big_board();
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", board);
-    write_file(program.output, kEarlier);
-    const Files before = files();
-    const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
-                               Child{.file_size_limit = 1 << 20, .file_size_signal = true});
-    EXPECT_EQ(result.signal, SIGXFSZ);
-    EXPECT_EQ(read_file(program.output), kEarlier);
-    EXPECT_EQ(files(), before);
-    fs::remove(path(program.output));
+  for (const bool signal : {false, true}) {
+    if (signal && testing_windows_build()) continue;  // POSIX signals
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(program.path + (signal ? ", SIGXFSZ" : ", EFBIG"));
+      write_file("board.brd", board);
+      write_file(program.output, kEarlier);
+      const Files before = files();
+      const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+                                 Child{.file_size_limit = 1 << 20, .file_size_signal = signal});
+      if (signal) {
+        EXPECT_EQ(result.signal, SIGXFSZ);
+      } else {
+        EXPECT_EQ(result.console, program.prompts + kCannotWrite);
+        EXPECT_EQ(result.status, 1);
+      }
+      EXPECT_EQ(read_file(program.output), kEarlier);
+      EXPECT_EQ(files(), before);
+      fs::remove(path(program.output));
+    }
   }
 }
 
