@@ -257,8 +257,9 @@ OutputFile::OutputFile(const std::string& name) {
   // plain create would make it, under the umask or the folder's default ACL.
   const int error = open_hidden(exists ? 0600 : 0666);
   if (fd_ < 0) {
-    // Any other failure (a full disk, no inode left, too many open files)
-    // would fail in place as well, after cutting the earlier file.
+    // Only a folder that may not be written is written into in place. Any
+    // other failure (a full disk, no inode left, too many open files) would
+    // fail there as well, after cutting the earlier file.
     if (folder_refused(error)) open_in_place(name);
     return;
   }

@@ -172,16 +172,22 @@ bool OutputFile::commit() {
     return closed;
   }
   bool done = FlushFileBuffers(handle_) != 0;
-  // No longer hidden: the attributes of the earlier file, or those of a
-  // plain new one. (ReplaceFile() gives the earlier ones too; a rename keeps
-  // what the file has.)
+  // No longer hidden: the attributes of the earlier file that may be set,
+  // or those of a plain new one. (ReplaceFile() gives the earlier ones too;
+  // a rename keeps what the file has.)
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
   FILE_BASIC_INFO basic{};
-  basic.FileAttributes = replaces_ ? attributes_ : FILE_ATTRIBUTE_NORMAL;
-  done = done && SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
+  basic.FileAttributes = replaces_ ? attributes_ & kSettable : 0;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  const bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
   done = CloseHandle(handle_) != 0 && done;
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
   done = done && (replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_));
+  // A new file that its handle could not show is shown by its name.
+  if (done && !shown && !replaces_) SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!done) DeleteFileW(temp_.c_str());
   pending_temp.clear();
   temp_.clear();
