@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "generator/tag_index.h"
+#include "textio/simd.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -154,8 +155,7 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
   // Without a vector way of marking, the fast path would be slower than the
   // steps it stands for.
-  if (textio::way_to_mark(textio::MarkWay::kFastest) == textio::MarkWay::kOneByOne)
-    return copy_tagged_by_steps(s_ptr, d_ptr, n, flags);
+  if (!BRD_VECTOR_WAYS) return copy_tagged_by_steps(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   TagIndex index;

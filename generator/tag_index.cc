@@ -109,9 +109,7 @@ TagIndex::TagIndex()
     : tags_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
       stops_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
 
-bool TagIndex::may_leave_state(unsigned char c) {
-  return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
-}
+bool TagIndex::may_leave_state(unsigned char c) { return is_letter_of_a_run(c) || c == '/'; }
 
 void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
                     textio::MarkWay way) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "rewriter/record_index.h"
+#include "textio/simd.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -22,10 +23,6 @@ namespace {
 // are copied (or dropped) as they come.
 constexpr StopSet<'T', kEndMarker> kScanStops;
 constexpr StopSet<' ', kEndMarker> kRunStops;
-
-}  // namespace
-
-namespace {
 
 // Returned by a scan's `next` when it has copied the end marker itself.
 constexpr int kMarkerCopied = -2;
@@ -184,8 +181,7 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
 bool patch_board(SourceStream& fs, DestStream& fd) {
   // Without a vector way of marking, the fast path would be slower than the
   // steps it stands for.
-  if (textio::way_to_mark(textio::MarkWay::kFastest) == textio::MarkWay::kOneByOne)
-    return patch_board_by_steps(fs, fd);
+  if (!BRD_VECTOR_WAYS) return patch_board_by_steps(fs, fd);
   RecordIndex index;
   // After the plain part of the block, one character by the steps: a byte
   // that the text mode changes, a record that the fast path leaves, or the

@@ -1,7 +1,8 @@
 // The marking kernel of RecordIndex, written once over a vector type V
 // (textio::Sse2, textio::Avx2) and instantiated for each in a file of its
 // own, compiled for that instruction set: record_index_sse2.cc and
-// record_index_avx2.cc. Only those files include this one.
+// record_index_avx2.cc. record_index.cc takes only the declarations at the
+// end.
 #pragma once
 
 #include <cstddef>
