@@ -105,10 +105,6 @@ void edge_word(const unsigned char* p, std::size_t n, std::size_t w, std::uint64
 
 }  // namespace
 
-TagIndex::TagIndex()
-    : tags_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
-      stops_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
-
 bool TagIndex::may_leave_state(unsigned char c) { return is_letter_of_a_run(c) || c == '/'; }
 
 void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
@@ -123,7 +119,7 @@ void TagIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, 
 }
 
 void TagIndex::index(const textio::SourceStream& fs) {
-  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), tags_.get(), stops_.get());
+  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), tags_.data(), stops_.data());
 }
 
 }  // namespace brdclone

@@ -5,9 +5,9 @@
 // the tests and the fuzz target compare the two.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "textio/marked_block.h"
 #include "textio/source_stream.h"
@@ -29,8 +29,6 @@ namespace brdclone {
 // the text mode changes: each of these is a stop.
 class TagIndex {
  public:
-  TagIndex();
-
   // Works out the marks of the part of the current block of `fs` that its
   // unread bytes start in, unless they are there.
   void index(const textio::SourceStream& fs);
@@ -39,11 +37,11 @@ class TagIndex {
   const unsigned char* end() const { return block_.end(); }
 
   // The tags, and the stops, from `from` on, one after the other.
-  textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.get(), from}; }
-  textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.get(), from}; }
+  textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.data(), from}; }
+  textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.data(), from}; }
 
   // The tags of the 64 bytes from `at` on, all in the part, bit i for at[i].
-  std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.get(), at); }
+  std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.data(), at); }
 
   // A character after which the tagging state may not be clear: a letter of
   // the patterns, or "/".
@@ -55,8 +53,9 @@ class TagIndex {
 
  private:
   textio::MarkedBlock block_;
-  std::unique_ptr<std::uint64_t[]> tags_;
-  std::unique_ptr<std::uint64_t[]> stops_;
+  // In the index itself, which lives on the stack of the filter.
+  std::array<std::uint64_t, textio::MarkedBlock::kWords> tags_{};
+  std::array<std::uint64_t, textio::MarkedBlock::kWords> stops_{};
 };
 
 }  // namespace brdclone

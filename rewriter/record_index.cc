@@ -52,10 +52,6 @@ void mark_with(void (*kernel)(const unsigned char*, std::size_t, std::size_t, st
 
 }  // namespace
 
-RecordIndex::RecordIndex()
-    : scan_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)),
-      runs_(std::make_unique<std::uint64_t[]>(textio::MarkedBlock::kWords)) {}
-
 void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* runs,
                        textio::MarkWay way) {
   switch (textio::way_to_mark(way)) {
@@ -71,7 +67,7 @@ void RecordIndex::mark(const unsigned char* p, std::size_t n, std::uint64_t* sca
 }
 
 void RecordIndex::index(const textio::SourceStream& fs) {
-  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), scan_.get(), runs_.get());
+  if (!block_.is_current(fs)) mark(block_.base(), block_.size(), scan_.data(), runs_.data());
 }
 
 }  // namespace brdpatch

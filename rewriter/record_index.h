@@ -5,9 +5,9 @@
 // pass over the part, 16 or 32 bytes at a time (record_kernel.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "textio/marked_block.h"
 #include "textio/source_stream.h"
@@ -19,8 +19,6 @@ class RecordIndex {
   // The two kinds of marks.
   enum Kind { kScan, kRuns };
 
-  RecordIndex();
-
   // Marks the part of the current block of `fs` that its unread bytes start
   // in, unless it is marked already.
   void index(const textio::SourceStream& fs);
@@ -30,13 +28,13 @@ class RecordIndex {
 
   // The marks of one kind from `from` on, one after the other.
   textio::MarkCursor marks(Kind kind, const unsigned char* from) const {
-    return {block_, kind == kScan ? scan_.get() : runs_.get(), from};
+    return {block_, kind == kScan ? scan_.data() : runs_.data(), from};
   }
 
   // The marks of one kind of the 64 bytes from `at` on, all in the part,
   // bit i for at[i].
   std::uint64_t marks_of_word(Kind kind, const unsigned char* at) const {
-    return block_.word_at(kind == kScan ? scan_.get() : runs_.get(), at);
+    return block_.word_at(kind == kScan ? scan_.data() : runs_.data(), at);
   }
 
   // Sets the marks of the `n` bytes at `p`, 64 bytes a word:
@@ -52,8 +50,9 @@ class RecordIndex {
 
  private:
   textio::MarkedBlock block_;
-  std::unique_ptr<std::uint64_t[]> scan_;
-  std::unique_ptr<std::uint64_t[]> runs_;
+  // In the index itself, which lives on the stack of the filter.
+  std::array<std::uint64_t, textio::MarkedBlock::kWords> scan_{};
+  std::array<std::uint64_t, textio::MarkedBlock::kWords> runs_{};
 };
 
 }  // namespace brdpatch

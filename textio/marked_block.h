@@ -32,17 +32,16 @@ inline bool can_mark(MarkWay way) {
 #endif
 }
 
-// The way that kFastest stands for on this processor, or `way` itself.
+// The way that kFastest stands for on this processor, or `way` itself. The
+// processor's features are read once, at the start of the program; asking
+// again costs a load and a test.
 inline MarkWay way_to_mark(MarkWay way) {
   if (way != MarkWay::kFastest) return way;
-  static const MarkWay fastest = [] {
 #if BRD_VECTOR_WAYS
-    return can_mark(MarkWay::kAvx2) ? MarkWay::kAvx2 : MarkWay::kSse2;
+  return can_mark(MarkWay::kAvx2) ? MarkWay::kAvx2 : MarkWay::kSse2;
 #else
-    return MarkWay::kOneByOne;
+  return MarkWay::kOneByOne;
 #endif
-  }();
-  return fastest;
 }
 
 // The part of a block that a filter's marks were made for: up to
