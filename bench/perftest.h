@@ -28,7 +28,7 @@ inline const std::string& perftest_board() {
 template <typename Filter>
 void measure_filter(benchmark::State& state, Filter filter) {
   const std::string& board = perftest_board();
-  std::string sink;
+  textio::Bytes sink;
   for (auto _ : state) {
     sink.clear();
     textio::SourceStream source(board, textio::kBlockSize);

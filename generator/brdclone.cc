@@ -1,8 +1,6 @@
 // brdclone: asks for a board file and a copy count given as one character, and
 // writes the numbered copies from the highest number down to '1', each with
 // its net-like names tagged with the copy number.
-#include <string>
-
 #include "generator/copy_tagged.h"
 #include "generator/file_cpy.h"
 #include "generator/texts.h"
@@ -16,7 +14,7 @@ namespace {
 
 // Makes copy `n` of `name` as `dest`. Returns false after showing why, when it
 // could not.
-bool make_copy(const std::string& name, const std::string& dest, char n, brdclone::TagFlags& flags,
+bool make_copy(const textio::Bytes& name, const textio::Bytes& dest, char n, brdclone::TagFlags& flags,
                textio::Console& console) {
   textio::SourceStream s_ptr(name);
   if (!s_ptr.is_open()) {
@@ -50,17 +48,18 @@ int main() {
   brdclone::TagFlags flags;  // cleared once, for all the copies of the run
 
   console.write(brdclone::kNamePrompt);
-  const std::string name = console.read_line();
+  const textio::Bytes name = console.read_line();
   console.write(brdclone::kCountPrompt);
   // The count is one character, compared with '0' as a signed 8-bit value;
   // the end of input gives -1 and so no copies.
   signed char n = static_cast<signed char>(console.read_char());
 
   bool all_made = true;
-  std::string dest;
+  textio::Bytes dest;
   for (; n > '0'; --n) {
     brdclone::file_cpy(name, dest, n);
-    console.write(dest + "\n");
+    console.write(dest);
+    console.write("\n");
     if (!make_copy(name, dest, n, flags, console)) all_made = false;
   }
   return all_made && !console.failed() ? 0 : 1;

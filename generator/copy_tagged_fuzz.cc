@@ -27,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   brdclone::TagFlags by_steps_flags;
   for (char n = count; n > '0'; --n) {
     textio::SourceStream s_ptr(bytes, chunk);
-    std::string copy;
+    textio::Bytes copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
     brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
     require(d_ptr.close());
 
     // The fast path writes what the steps alone write.
     textio::SourceStream by_steps_source(bytes, chunk);
-    std::string by_steps;
+    textio::Bytes by_steps;
     textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
     brdclone::copy_tagged_by_steps(by_steps_source, by_steps_dest, n, by_steps_flags);
     require(by_steps_dest.close());
-    require(copy == by_steps);
+    require(copy.view() == by_steps.view());
     require(flags == by_steps_flags);
 
     // The same copy one character at a time through the rules, with no bulk
@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(c == '-' || c == 'C' || c == 'D' || i == 0 || text[i - 1] == '/');
       }
     }
-    require(copy == textio::encoded_text(expected));
+    require(copy.view() == textio::encoded_text(expected));
     require(flags == plain_flags);
     require(flags.replace == 0);
 
     // Without any pattern letter nothing is added.
-    if (!has_pattern_letter) require(copy == textio::encoded_text(text));
+    if (!has_pattern_letter) require(copy.view() == textio::encoded_text(text));
   }
   return 0;
 }

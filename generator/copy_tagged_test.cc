@@ -16,11 +16,11 @@ namespace {
 std::string tagged_with(void (*copier)(textio::SourceStream&, textio::DestStream&, char, TagFlags&),
                         const std::string& source, std::size_t chunk, char n, TagFlags& flags) {
   textio::SourceStream s_ptr(std::string_view{source}, chunk);
-  std::string sink;
+  textio::Bytes sink;
   textio::DestStream d_ptr(&sink);
   copier(s_ptr, d_ptr, n, flags);
   d_ptr.close();
-  return sink;
+  return std::string(sink.view());
 }
 
 // The fast path must write what the steps alone write and leave the same

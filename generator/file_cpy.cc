@@ -2,7 +2,7 @@
 
 namespace brdclone {
 
-void file_cpy(std::string_view ptr_s, std::string& ptr_d, char num) {
+void file_cpy(std::string_view ptr_s, textio::Bytes& ptr_d, char num) {
   ptr_d.clear();
   for (const char c : ptr_s) {
     if (c == '.') ptr_d.push_back(num);

@@ -22,17 +22,17 @@ TEST(FileCpyTest, NumberGoesBeforeEveryDot) {
       {"../boards/x.brd", '2', "2.2./boards/x2.brd"},  // the directory part too
       {"", '1', ""},
   };
-  std::string dest = "left over from an earlier copy";
+  textio::Bytes dest("left over from an earlier copy");
   for (const Case& c : cases) {
     file_cpy(c.source, dest, c.num);
-    EXPECT_EQ(dest, c.copy);
+    EXPECT_EQ(dest.view(), c.copy);
   }
 }
 
 TEST(FileCpyTest, LongNames) {
-  std::string dest;
+  textio::Bytes dest;
   file_cpy(std::string(300, 'x') + ".brd", dest, '9');
-  EXPECT_EQ(dest, std::string(300, 'x') + "9.brd");
+  EXPECT_EQ(dest.view(), std::string(300, 'x') + "9.brd");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // brdpatch: asks for a board file and writes "generated.brd", a copy of it up
 // to its end marker "^" in which every T record has its third and fourth runs
 // replaced by 400 and its sixth by 100.
-#include <string>
+#include <string_view>
 
 #include "rewriter/patch.h"
 #include "rewriter/texts.h"
@@ -13,14 +13,15 @@
 
 namespace {
 
-const std::string kDestName = "generated.brd";
+constexpr std::string_view kDestName = "generated.brd";
 
 }  // namespace
 
 int main() {
   textio::Console console;
   console.write(brdpatch::kPrompt);
-  const std::string name = console.read_line();
+  const textio::Bytes name = console.read_line();
+  const textio::Bytes dest_name(kDestName);
 
   textio::SourceStream fs(name);
   if (!fs.is_open()) {
@@ -32,12 +33,12 @@ int main() {
     return 1;
   }
   // The output would take the place of the source.
-  if (textio::same_file(name, kDestName)) {
+  if (textio::same_file(name, dest_name)) {
     fs.close();
     console.write(brdpatch::kSameFile);
     return 1;
   }
-  textio::DestStream fd(kDestName);
+  textio::DestStream fd(dest_name);
   if (!fd.is_open()) {
     fs.close();
     console.write(brdpatch::kCannotOpenDest);

@@ -73,24 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = textio::decoded_text(bytes);
 
   textio::SourceStream fs(bytes, chunk);
-  std::string written;
+  textio::Bytes written;
   textio::DestStream fd(&written, textio::DestStream::kMinBlock + chunk);
   const bool marker_met = brdpatch::patch_board(fs, fd);
   require(fd.close());
 
   // The fast path writes what the steps alone write.
   textio::SourceStream by_steps_source(bytes, chunk);
-  std::string by_steps;
+  textio::Bytes by_steps;
   textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
   require(brdpatch::patch_board_by_steps(by_steps_source, by_steps_dest) == marker_met);
   require(by_steps_dest.close());
-  require(written == by_steps);
+  require(written.view() == by_steps.view());
 
   Model model;
   model.text = text;
   model.scan();
   require(marker_met == model.marker);
-  require(written == textio::encoded_text(model.out));
+  require(written.view() == textio::encoded_text(model.out));
 
   // Nothing after the first marker is ever written, and without a "T" the
   // output is the text up to and including it.
@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view head =
       std::string_view(text).substr(0, marker == std::string::npos ? text.size() : marker + 1);
   require(marker_met == (marker != std::string::npos));
-  if (head.find('T') == std::string_view::npos) require(written == textio::encoded_text(head));
+  if (head.find('T') == std::string_view::npos) require(written.view() == textio::encoded_text(head));
   // Every CR written is the first half of a CR LF.
   for (std::size_t i = 0; i < written.size(); ++i) {
-    if (written[i] == '\r') require(i + 1 < written.size() && written[i + 1] == '\n');
+    if (written.view()[i] == '\r') require(i + 1 < written.size() && written.view()[i + 1] == '\n');
   }
   return 0;
 }

@@ -21,11 +21,11 @@ struct Patched {
 Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), const std::string& source,
                    std::size_t chunk) {
   textio::SourceStream fs(std::string_view{source}, chunk);
-  std::string sink;
+  textio::Bytes sink;
   textio::DestStream fd(&sink);
   const bool marker_met = patcher(fs, fd);
   fd.close();
-  return {sink, marker_met};
+  return {std::string(sink.view()), marker_met};
 }
 
 // The board patched by the fast path, which must write what the steps

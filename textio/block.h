@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
 
 namespace textio {
 
@@ -15,15 +14,17 @@ inline constexpr std::size_t kBlockSize = std::size_t{512} * 1024;
 // from there.
 inline constexpr std::size_t kPageSize = 4096;
 
+// Ends the run when memory has run out, with a message on standard error: the
+// programs have no way on without the memory they ask for.
+[[noreturn]] void out_of_memory();
+
 struct BlockFree {
-  void operator()(unsigned char* p) const { ::operator delete[](p, std::align_val_t{kPageSize}); }
+  void operator()(unsigned char* p) const;
 };
 using BlockMemory = std::unique_ptr<unsigned char[], BlockFree>;
 
 // `size` bytes on a page boundary, not cleared: clearing would touch every
 // page of the block, however little of it a small file takes.
-inline BlockMemory allocate_block(std::size_t size) {
-  return BlockMemory(static_cast<unsigned char*>(::operator new[](size, std::align_val_t{kPageSize})));
-}
+BlockMemory allocate_block(std::size_t size);
 
 }  // namespace textio

@@ -26,8 +26,8 @@ int Console::read_byte() {
   }
 }
 
-std::string Console::read_line() {
-  std::string line;
+Bytes Console::read_line() {
+  Bytes line;
   for (int c = read_byte(); c != kEnd && c != '\n'; c = read_byte()) {
     line.push_back(static_cast<char>(c));
   }

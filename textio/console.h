@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 #include <string_view>
+#ifdef _WIN32
+#include <string>
+#endif
+
+#include "textio/bytes.h"
 
 namespace textio {
 
@@ -40,7 +44,7 @@ class Console {
 
   // One reply line without its line break. A reply cut by the end of input is
   // still a reply; no reply at all is the empty line.
-  std::string read_line();
+  Bytes read_line();
 
   // One character of the reply, leaving the rest of the line unread; kEnd at
   // the end of input.
@@ -54,7 +58,7 @@ class Console {
   // The next byte of standard input, or EOF.
   int next_byte();
   // Takes a reply line as the platform gives it to the program.
-  void take_reply(std::string& line);
+  void take_reply(Bytes& line);
   void write_bytes(std::string_view bytes);
   std::FILE* in_;
   std::FILE* out_;

@@ -18,6 +18,6 @@ void Console::write(std::string_view text) { write_bytes(text); }
 
 int Console::next_byte() { return std::getc(in_); }
 
-void Console::take_reply(std::string&) {}
+void Console::take_reply(Bytes&) {}
 
 }  // namespace textio

@@ -56,15 +56,15 @@ TEST(ConsoleTest, ReadLine) {
   };
   for (const Case& c : cases) {
     ScriptedConsole scripted(c.replies);
-    EXPECT_EQ(scripted.console().read_line(), c.first) << c.replies;
-    EXPECT_EQ(scripted.console().read_line(), c.second) << c.replies;
+    EXPECT_EQ(scripted.console().read_line().view(), c.first) << c.replies;
+    EXPECT_EQ(scripted.console().read_line().view(), c.second) << c.replies;
   }
 }
 
 TEST(ConsoleTest, ReadCharLeavesTheRestOfTheLine) {
   ScriptedConsole scripted("12\nname\n");
   EXPECT_EQ(scripted.console().read_char(), '1');
-  EXPECT_EQ(scripted.console().read_line(), "2");
+  EXPECT_EQ(scripted.console().read_line().view(), "2");
   EXPECT_EQ(scripted.console().read_char(), 'n');
 }
 

@@ -87,7 +87,7 @@ int Console::next_byte() {
 
 // A reply from a pipe or a file is UTF-8 when it is valid UTF-8, and
 // otherwise in the console's input code page; texts then go out in the same.
-void Console::take_reply(std::string& line) {
+void Console::take_reply(Bytes& line) {
   if (input_window_ != nullptr) return;
   if (is_utf8(line)) {
     reply_code_page_ = CP_UTF8;
@@ -95,7 +95,7 @@ void Console::take_reply(std::string& line) {
   }
   const UINT console = GetConsoleCP();
   reply_code_page_ = console != 0 && console != CP_UTF8 ? console : GetOEMCP();
-  line = utf8_from_code_page(line, reply_code_page_);
+  line.assign(utf8_from_code_page(line, reply_code_page_));
 }
 
 }  // namespace textio

@@ -5,12 +5,12 @@
 
 namespace textio {
 
-DestStream::DestStream(const std::string& name) : DestStream(nullptr) {
-  file_ = std::make_unique<OutputFile>(name);
+DestStream::DestStream(const Bytes& name) : DestStream(nullptr) {
+  file_.emplace(name);
   if (!file_->is_open()) file_.reset();
 }
 
-DestStream::DestStream(std::string* sink, std::size_t block) : sink_(sink) {
+DestStream::DestStream(Bytes* sink, std::size_t block) : sink_(sink) {
   block = std::max(block, kMinBlock);
   buffer_ = allocate_block(block + kSpare);
   pos_ = buffer_.get();
@@ -22,10 +22,10 @@ DestStream::~DestStream() { discard(); }
 void DestStream::flush() {
   const auto held = static_cast<std::size_t>(pos_ - buffer_.get());
   const std::size_t n = std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
-  if (file_ != nullptr) {
+  if (file_) {
     if (n > 0 && !file_->write(buffer_.get(), n)) failed_ = true;
   } else if (sink_ != nullptr) {
-    sink_->append(reinterpret_cast<const char*>(buffer_.get()), n);
+    sink_->append({reinterpret_cast<const char*>(buffer_.get()), n});
   }
   std::memmove(buffer_.get(), buffer_.get() + n, held - n);
   pos_ = buffer_.get() + (held - n);
@@ -34,7 +34,7 @@ void DestStream::flush() {
 bool DestStream::close() {
   if (is_open()) {
     while (pos_ != buffer_.get()) flush();
-    if (file_ != nullptr) {
+    if (file_) {
       // After a failed write the output is incomplete: it must not replace anything.
       if (failed_) {
         file_->discard();
@@ -49,7 +49,7 @@ bool DestStream::close() {
 }
 
 void DestStream::discard() {
-  if (file_ != nullptr) file_->discard();
+  if (file_) file_->discard();
   file_.reset();
   sink_ = nullptr;
   pos_ = buffer_.get();

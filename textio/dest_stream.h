@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "textio/block.h"
+#include "textio/bytes.h"
 #include "textio/output_file.h"
 
 namespace textio {
@@ -34,15 +34,15 @@ class DestStream {
   // Opens the file `name` for writing: a missing file is created, an existing
   // one is replaced by what is written, at the close. A name holding a NUL
   // byte names no file.
-  explicit DestStream(const std::string& name);
+  explicit DestStream(const Bytes& name);
   // Appends the bytes to `sink` instead of a file (tests, in-memory use), in
   // blocks of `block` bytes, kMinBlock at the least.
-  explicit DestStream(std::string* sink, std::size_t block = kBlockSize);
+  explicit DestStream(Bytes* sink, std::size_t block = kBlockSize);
   ~DestStream();
   DestStream(const DestStream&) = delete;
   DestStream& operator=(const DestStream&) = delete;
 
-  bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
+  bool is_open() const { return file_.has_value() || sink_ != nullptr; }
 
   void put(int ch) {
     if (ch == '\n') put_byte('\r');
@@ -164,8 +164,8 @@ class DestStream {
   // in whole blocks, and each of its writes starts on a block's boundary.
   void flush();
 
-  std::unique_ptr<OutputFile> file_;
-  std::string* sink_ = nullptr;
+  std::optional<OutputFile> file_;
+  Bytes* sink_ = nullptr;
   BlockMemory buffer_;
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more

@@ -33,13 +33,13 @@ TEST(DestStreamTest, TextModeRules) {
   };
   const std::filesystem::path path = temp_path("rules");
   for (const Case& c : cases) {
-    std::string sink;
+    textio::Bytes sink;
     DestStream memory(&sink);
     memory.write(c.text);
     EXPECT_TRUE(memory.close());
-    EXPECT_EQ(sink, c.bytes);
+    EXPECT_EQ(sink.view(), c.bytes);
 
-    DestStream disk(path.string());
+    DestStream disk(Bytes(path.string()));
     ASSERT_TRUE(disk.is_open());
     disk.write(c.text);
     EXPECT_TRUE(disk.close());
@@ -52,13 +52,13 @@ TEST(DestStreamTest, ReplacesAnExistingFileAtTheClose) {
   const std::filesystem::path path = temp_path("replace");
   std::ofstream(path, std::ios::binary) << "a much longer earlier content\r\n";
   {
-    DestStream dropped(path.string());
+    DestStream dropped(Bytes(path.string()));
     ASSERT_TRUE(dropped.is_open());
     dropped.write(std::string(2 * kBlockSize, 'x'));  // some of it reaches the disk
     dropped.discard();
   }
   EXPECT_EQ(file_bytes(path), "a much longer earlier content\r\n");
-  DestStream stream(path.string());
+  DestStream stream(Bytes(path.string()));
   ASSERT_TRUE(stream.is_open());
   stream.write("new\n");
   EXPECT_EQ(file_bytes(path), "a much longer earlier content\r\n");
@@ -77,18 +77,18 @@ TEST(DestStreamTest, WritesAcrossBlocks) {
   }
   for (const std::size_t block : {kBlockSize, DestStream::kMinBlock, DestStream::kMinBlock + 3}) {
     SCOPED_TRACE("blocks of " + std::to_string(block));
-    std::string sink;
+    textio::Bytes sink;
     DestStream stream(&sink, block);
     stream.write(text);
     EXPECT_TRUE(stream.close());
-    EXPECT_EQ(sink, bytes);
+    EXPECT_EQ(sink.view(), bytes);
 
     // The same text written in short pieces, with and without line feeds.
-    std::string pieces_sink;
+    textio::Bytes pieces_sink;
     DestStream pieces(&pieces_sink, block);
     for (std::size_t i = 0; i < text.size(); i += 2) pieces.write(std::string_view(text).substr(i, 2));
     EXPECT_TRUE(pieces.close());
-    EXPECT_EQ(pieces_sink, bytes);
+    EXPECT_EQ(pieces_sink.view(), bytes);
   }
 }
 
@@ -115,11 +115,11 @@ TEST(DestStreamTest, WordsWithMarkedBytes) {
        }()},
   };
   for (const Case& c : cases) {
-    std::string sink;
+    textio::Bytes sink;
     DestStream stream(&sink);
     stream.write_word_marked(word, c.marked, '#');
     EXPECT_TRUE(stream.close());
-    EXPECT_EQ(sink, c.expected) << c.marked;
+    EXPECT_EQ(sink.view(), c.expected) << c.marked;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
   for (const std::size_t block :
        {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
     SCOPED_TRACE("blocks of " + std::to_string(block));
-    std::string sink;
+    textio::Bytes sink;
     std::string expected;
     DestStream stream(&sink, block);
     for (std::size_t round = 0; round < 40; ++round) {
@@ -155,13 +155,13 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
       expected += "400 \r\n";
     }
     EXPECT_TRUE(stream.close());
-    EXPECT_EQ(sink, expected);
+    EXPECT_EQ(sink.view(), expected);
   }
 }
 
 TEST(DestStreamTest, FullDiskIsReportedAtClose) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  DestStream stream(std::string("/dev/full"));
+  DestStream stream(Bytes("/dev/full"));
   ASSERT_TRUE(stream.is_open());
   stream.write("a few bytes that stay in the buffer until the close\n");
   EXPECT_FALSE(stream.close());
@@ -169,9 +169,9 @@ TEST(DestStreamTest, FullDiskIsReportedAtClose) {
 }
 
 TEST(DestStreamTest, UnwritableNameDoesNotOpen) {
-  DestStream directory(std::filesystem::temp_directory_path().string());
+  DestStream directory(Bytes(std::filesystem::temp_directory_path().string()));
   EXPECT_FALSE(directory.is_open());
-  DestStream with_nul(std::string("x\0y", 3));
+  DestStream with_nul(Bytes(std::string_view("x\0y", 3)));
   EXPECT_FALSE(with_nul.is_open());
 }
 

@@ -40,6 +40,8 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
+bool is_file_name(const Bytes& name) { return name.view().find('\0') == std::string_view::npos; }
+
 #ifdef _WIN32
 
 namespace {
@@ -75,17 +77,19 @@ std::string code_page_from_utf8(std::string_view utf8, unsigned code_page) {
   return encode(to_utf16(utf8), code_page);
 }
 
-std::filesystem::path file_path(const std::string& name) { return std::filesystem::path(to_utf16(name)); }
+std::filesystem::path file_path(const Bytes& name) { return std::filesystem::path(to_utf16(name)); }
 
-std::FILE* open_file(const std::string& name, const char* mode) {
+std::FILE* open_file(const Bytes& name, const char* mode) {
+  if (!is_file_name(name)) return nullptr;
   return _wfopen(to_utf16(name).c_str(), to_utf16(mode).c_str());
 }
 
 #else
 
-std::filesystem::path file_path(const std::string& name) { return std::filesystem::path(name); }
-
-std::FILE* open_file(const std::string& name, const char* mode) { return std::fopen(name.c_str(), mode); }
+std::FILE* open_file(const Bytes& name, const char* mode) {
+  if (!is_file_name(name)) return nullptr;
+  return std::fopen(name.c_str(), mode);
+}
 
 #endif
 

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
+#ifdef _WIN32
 #include <filesystem>
 #include <string>
-#include <string_view>
+#endif
+
+#include "textio/bytes.h"
 
 namespace textio {
 
@@ -15,13 +19,15 @@ namespace textio {
 // overlong form, no surrogate, nothing above U+10FFFF.
 bool is_utf8(std::string_view bytes);
 
-// The name as std::filesystem takes it.
-std::filesystem::path file_path(const std::string& name);
+// True when `name` can name a file: it holds no NUL byte.
+bool is_file_name(const Bytes& name);
 
 // Opens the file `name` with the C library's `mode` ("rb", ...).
-std::FILE* open_file(const std::string& name, const char* mode);
+std::FILE* open_file(const Bytes& name, const char* mode);
 
 #ifdef _WIN32
+// The name as std::filesystem takes it.
+std::filesystem::path file_path(const Bytes& name);
 std::wstring to_utf16(std::string_view utf8);
 std::string to_utf8(std::wstring_view utf16);
 // `bytes` in the Windows code page `code_page`, as UTF-8, and back.

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#ifdef _WIN32
 #include <string>
+#endif
+
+#include "textio/bytes.h"
 
 namespace textio {
 
@@ -35,7 +39,7 @@ class OutputFile {
   // Opens the output `name`; is_open() tells whether that worked. An existing
   // plain file that may not be written is not opened, as it would not be for
   // writing in place.
-  explicit OutputFile(const std::string& name);
+  explicit OutputFile(const Bytes& name);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -63,12 +67,12 @@ class OutputFile {
 #else
   // Makes the hidden file with `mode`; 0, or the errno of the failure.
   int open_hidden(unsigned mode);
-  std::string target_;  // the file to be replaced: the name, or where its links lead
-  std::string temp_;    // the hidden file, while it exists
+  Bytes target_;  // the file to be replaced: the name, or where its links lead
+  Bytes temp_;    // the hidden file, while it exists
   int fd_ = -1;
 #endif
   // Gives up the replacement: the bytes go into the file `name` itself.
-  void open_in_place(const std::string& name);
+  void open_in_place(const Bytes& name);
   bool in_place_ = false;
 };
 

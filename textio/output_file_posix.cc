@@ -14,18 +14,15 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "textio/file_name.h"
 #include "textio/output_file.h"
 
 namespace textio {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Every signal whose default action ends the process, but for SIGPIPE (which
 // the console ignores) and those that come of a fault in the program itself.
@@ -83,29 +80,38 @@ class SignalsHeld {
   sigset_t old_;
 };
 
+// The folder part of `path`, up to and with its last "/"; empty for a name
+// in the current folder.
+std::string_view folder_part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : std::string_view(path.data(), slash + 1);
+}
+
 // Where `name` leads: through every symbolic link to the file that is to be
 // replaced (which need not exist yet). The caller has let the kernel walk the
 // same links first, so a loop or a link it would not follow never gets here.
-std::string resolve_links(std::string path) {
+Bytes resolve_links(const Bytes& name) {
+  Bytes path(name.view());
   constexpr int kMostLinks = 40;  // as the kernel follows
   for (int hops = 0; hops < kMostLinks; ++hops) {
     char link[PATH_MAX];
     const ssize_t n = readlink(path.c_str(), link, sizeof link);
     // Not a link (EINVAL), or one longer than any path the kernel takes.
     if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
-    std::string next(link, static_cast<std::size_t>(n));
-    if (next[0] != '/') {
-      const std::string::size_type slash = path.rfind('/');
-      if (slash != std::string::npos) next.insert(0, path, 0, slash + 1);
-    }
+    Bytes next;
+    // A relative link leads from the folder that holds it.
+    if (link[0] != '/') next.append(folder_part(path));
+    next.append({link, static_cast<std::size_t>(n)});
     path = std::move(next);
   }
   return path;
 }
 
-std::string folder_of(const fs::path& path) {
-  const fs::path folder = path.parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+// The folder that holds `path`, as a name to open.
+Bytes folder_of(std::string_view path) {
+  std::string_view folder = folder_part(path);
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return Bytes(folder.empty() ? std::string_view(".") : folder);
 }
 
 bool same_inode(const struct stat& a, const struct stat& b) {
@@ -115,7 +121,7 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 // Whether rename() may put a new file in the place of `target`, which is
 // `earlier`. It may not where `target` is a mount point, nor in a sticky
 // folder where the process owns neither the file nor the folder.
-bool rename_may_replace(const std::string& target, const struct stat& earlier) {
+bool rename_may_replace(const Bytes& target, const struct stat& earlier) {
   struct stat folder {};
   if (stat(folder_of(target).c_str(), &folder) != 0) return true;  // the rename will tell
   if (folder.st_dev != earlier.st_dev) return false;
@@ -133,37 +139,37 @@ bool rename_may_replace(const std::string& target, const struct stat& earlier) {
 }
 
 // `name` cut to at most `size` bytes, not inside a UTF-8 character.
-std::string cut_name(const std::string& name, std::size_t size) {
+std::string_view cut_name(std::string_view name, std::size_t size) {
   if (name.size() <= size) return name;
   while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
-  return name.substr(0, size);
+  return {name.data(), size};
 }
 
-// Six characters that differ from run to run and from try to try.
-std::string random_suffix(unsigned attempt) {
+// Appends to `name` six characters that differ from run to run and from try
+// to try.
+void append_random_suffix(Bytes& name, unsigned attempt) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^
                        (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
                        (static_cast<std::uint64_t>(getpid()) << 42) ^ (std::uint64_t{attempt} << 20);
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string suffix;
   for (int i = 0; i < 6; ++i) {
     // splitmix64
     seed += 0x9E3779B97F4A7C15ULL;
     std::uint64_t z = seed;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    suffix.push_back(kDigits[(z ^ (z >> 31)) % (sizeof kDigits - 1)]);
+    name.push_back(kDigits[(z ^ (z >> 31)) % (sizeof kDigits - 1)]);
   }
-  return suffix;
 }
 
 #ifdef __linux__
-// The names of the extended attributes of a file: of `path`, or of the open
-// file `fd` when `path` is null.
-std::vector<std::string> attribute_names(const char* path, int fd) {
-  std::vector<char> list;
+// The names of the extended attributes of a file, of `path` or of the open
+// file `fd` when `path` is null, as the system lists them: each one ended by
+// a NUL.
+Bytes attribute_names(const char* path, int fd) {
+  Bytes list;
   for (;;) {
     const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
     if (size <= 0) return {};
@@ -172,17 +178,28 @@ std::vector<std::string> attribute_names(const char* path, int fd) {
                                         : flistxattr(fd, list.data(), list.size());
     if (got >= 0) {
       list.resize(static_cast<std::size_t>(got));
-      break;
+      return list;
     }
     if (errno != ERANGE) return {};  // ERANGE: the list grew in between
   }
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < list.size();) {
-    const std::string name(list.data() + at);
-    at += name.size() + 1;
-    if (!name.empty()) names.push_back(name);
+}
+
+// The next name of such a list from `at` on, each NUL-terminated; false after
+// the last.
+bool next_name(const Bytes& list, std::size_t& at, const char*& name) {
+  while (at < list.size() && list.data()[at] == '\0') ++at;
+  if (at >= list.size()) return false;
+  name = list.data() + at;
+  at += std::string_view(name).size() + 1;
+  return true;
+}
+
+bool lists_name(const Bytes& list, std::string_view wanted) {
+  const char* name = nullptr;
+  for (std::size_t at = 0; next_name(list, at, name);) {
+    if (name == wanted) return true;
   }
-  return names;
+  return false;
 }
 #endif
 
@@ -191,20 +208,20 @@ std::vector<std::string> attribute_names(const char* path, int fd) {
 // `from` has not (a default ACL of the folder, say) it drops.
 void copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd) {
 #ifdef __linux__
-  const std::vector<std::string> wanted = attribute_names(from, -1);
-  for (const std::string& name : attribute_names(nullptr, fd)) {
-    bool kept = false;
-    for (const std::string& other : wanted) kept = kept || other == name;
-    if (!kept) fremovexattr(fd, name.c_str());
+  const Bytes wanted = attribute_names(from, -1);
+  const Bytes present = attribute_names(nullptr, fd);
+  const char* name = nullptr;
+  for (std::size_t at = 0; next_name(present, at, name);) {
+    if (!lists_name(wanted, name)) fremovexattr(fd, name);
   }
-  std::vector<char> value;
-  for (const std::string& name : wanted) {
-    const ssize_t size = getxattr(from, name.c_str(), nullptr, 0);
+  Bytes value;
+  for (std::size_t at = 0; next_name(wanted, at, name);) {
+    const ssize_t size = getxattr(from, name, nullptr, 0);
     if (size < 0) continue;
     value.resize(static_cast<std::size_t>(size) + 1);
-    const ssize_t got = getxattr(from, name.c_str(), value.data(), value.size());
+    const ssize_t got = getxattr(from, name, value.data(), value.size());
     if (got < 0) continue;
-    fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0);
+    fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
   }
 #endif
 }
@@ -212,7 +229,7 @@ void copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd)
 // Makes the new name reach the disk, as fsync() did for the bytes. The file
 // has taken its place by then, so a failure here changes nothing that a
 // message could still keep.
-void sync_folder(const std::string& target) {
+void sync_folder(const Bytes& target) {
   const int folder = open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
   fsync(folder);
@@ -225,8 +242,8 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) return;
+OutputFile::OutputFile(const Bytes& name) {
+  if (name.empty() || !is_file_name(name)) return;
   // The kernel walks the name first, as open() would: a link loop, a chain
   // of more than 40 links, or a link that the protection of sticky folders
   // forbids (fs.protected_symlinks) ends the output here, before anything is
@@ -277,30 +294,34 @@ OutputFile::OutputFile(const std::string& name) {
 }
 
 int OutputFile::open_hidden(unsigned mode) {
-  const fs::path target(target_);
   // ".NAME.XXXXXX", with NAME cut short where the folder's limit on the
   // length of a name would refuse it.
-  long limit = pathconf(folder_of(target).c_str(), _PC_NAME_MAX);
+  long limit = pathconf(folder_of(target_).c_str(), _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
   constexpr std::string_view kLead = ".";
   constexpr std::size_t kTail = 7;  // "." and the six random characters
   const std::size_t room = static_cast<std::size_t>(limit) - kLead.size() - kTail;
-  const std::string base = cut_name(target.filename().string(), room);
+  const std::string_view folder = folder_part(target_);
+  std::string_view file = target_.view();
+  file.remove_prefix(folder.size());
+  const std::string_view base = cut_name(file, room);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp =
-        (target.parent_path() / (std::string(kLead) + base + "." + random_suffix(attempt))).string();
-    fd_ = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+    temp_.assign(folder);
+    temp_.append(kLead);
+    temp_.append(base);
+    temp_.push_back('.');
+    append_random_suffix(temp_, attempt);
+    fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                static_cast<mode_t>(mode));
-    if (fd_ >= 0) {
-      temp_ = temp;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
+    if (fd_ >= 0) return 0;
+    const int error = errno;
+    temp_.clear();
+    if (error != EEXIST) return error;
   }
   return EEXIST;
 }
 
-void OutputFile::open_in_place(const std::string& name) {
+void OutputFile::open_in_place(const Bytes& name) {
   in_place_ = true;
   fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
 }

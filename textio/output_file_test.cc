@@ -50,7 +50,7 @@ using Files = std::vector<std::string>;
 
 TEST_F(OutputFileTest, CommitReplacesTheEarlierFile) {
   write("out.brd", "a much longer earlier content\r\n");
-  OutputFile file(path("out.brd"));
+  OutputFile file(Bytes(path("out.brd")));
   ASSERT_TRUE(file.is_open());
   EXPECT_FALSE(file.in_place());
   EXPECT_TRUE(put(file, "new\r\n"));
@@ -68,19 +68,19 @@ TEST_F(OutputFileTest, CommitReplacesTheEarlierFile) {
 TEST_F(OutputFileTest, DiscardOrDestructionKeepsTheEarlierFile) {
   write("out.brd", "earlier");
   {
-    OutputFile file(path("out.brd"));
+    OutputFile file(Bytes(path("out.brd")));
     EXPECT_TRUE(put(file, "dropped"));
     file.discard();
     file.discard();
   }
   {
-    OutputFile file(path("out.brd"));
+    OutputFile file(Bytes(path("out.brd")));
     EXPECT_TRUE(put(file, "dropped"));
   }
   EXPECT_EQ(read("out.brd"), "earlier");
   EXPECT_EQ(files(), Files{"out.brd"});
   {
-    OutputFile file(path("new.brd"));
+    OutputFile file(Bytes(path("new.brd")));
     EXPECT_TRUE(put(file, "dropped"));
   }
   EXPECT_EQ(files(), Files{"out.brd"});  // a name that did not exist still does not
@@ -90,7 +90,7 @@ TEST_F(OutputFileTest, NamesThatAreNoOutput) {
   fs::create_directory(path("folder"));
   for (const std::string& name :
        {std::string(), path("folder"), path("missing/out.brd"), std::string("x\0y", 3)}) {
-    OutputFile file(name);
+    OutputFile file(Bytes{name});
     EXPECT_FALSE(file.is_open()) << name;
   }
   EXPECT_EQ(files(), Files{"folder"});

@@ -99,8 +99,8 @@ bool replace_file(const std::wstring& target, const std::wstring& temp) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) return;
+OutputFile::OutputFile(const Bytes& name) {
+  if (name.empty() || !is_file_name(name)) return;
   target_ = to_utf16(name);
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -141,7 +141,7 @@ OutputFile::OutputFile(const std::string& name) {
   if (error == ERROR_ACCESS_DENIED) open_in_place(name);
 }
 
-void OutputFile::open_in_place(const std::string&) {
+void OutputFile::open_in_place(const Bytes&) {
   in_place_ = true;
   replaces_ = false;
   HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

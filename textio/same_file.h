@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
+#include "textio/bytes.h"
 
 namespace textio {
 
 // True when both names lead to one and the same existing file, whether by the
 // same name, a symbolic link or a hard link. Opening the second for writing
 // would then cut the first to nothing.
-bool same_file(const std::string& a, const std::string& b);
+bool same_file(const Bytes& a, const Bytes& b);
 
 }  // namespace textio

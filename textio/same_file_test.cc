@@ -19,20 +19,23 @@ TEST(SameFileTest, ComparesFilesNotNames) {
   const fs::path b = dir / "b.brd";
   std::ofstream(a) << "a";
   std::ofstream(b) << "a";
+  const auto same = [](const fs::path& x, const fs::path& y) {
+    return same_file(Bytes(x.string()), Bytes(y.string()));
+  };
 
-  EXPECT_TRUE(same_file(a.string(), a.string()));
-  EXPECT_TRUE(same_file(a.string(), (dir / "." / "a.brd").string()));
-  EXPECT_FALSE(same_file(a.string(), b.string()));  // equal content is not the same file
-  EXPECT_FALSE(same_file(a.string(), (dir / "missing.brd").string()));
+  EXPECT_TRUE(same(a, a));
+  EXPECT_TRUE(same(a, (dir / "." / "a.brd")));
+  EXPECT_FALSE(same(a, b));  // equal content is not the same file
+  EXPECT_FALSE(same(a, (dir / "missing.brd")));
 
   std::error_code error;
   fs::create_symlink(a, dir / "soft.brd", error);
   if (!error) {
-    EXPECT_TRUE(same_file(a.string(), (dir / "soft.brd").string()));
+    EXPECT_TRUE(same(a, (dir / "soft.brd")));
   }
   fs::create_hard_link(a, dir / "hard.brd", error);
   ASSERT_FALSE(error) << error.message();
-  EXPECT_TRUE(same_file((dir / "hard.brd").string(), a.string()));
+  EXPECT_TRUE(same((dir / "hard.brd"), a));
 
   fs::remove_all(dir);
 }

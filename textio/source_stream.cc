@@ -7,8 +7,7 @@
 
 namespace textio {
 
-SourceStream::SourceStream(const std::string& name) {
-  if (name.find('\0') != std::string::npos) return;
+SourceStream::SourceStream(const Bytes& name) {
   file_ = open_file(name, "rb");
   if (file_ == nullptr) return;
   // The stream does its own buffering; the C library's would copy every block twice.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/bytes.h"
 #include "textio/dest_stream.h"
 #include "textio/stop_set.h"
 
@@ -28,11 +29,14 @@ class SourceStream {
   // Opens the file `name` for reading and reads its first block, so that
   // failed() already tells whether it can be read. A name holding a NUL byte
   // names no file.
-  explicit SourceStream(const std::string& name);
+  explicit SourceStream(const Bytes& name);
   // Reads `text` as if it were the bytes of a file; `text` must outlive the stream.
   // With `chunk`, the text comes in pieces of that many bytes, as a file
   // comes in blocks.
   explicit SourceStream(std::string_view text, std::size_t chunk = 0);
+  // A text that goes before the stream does: a name meant as a file, as
+  // likely as not.
+  SourceStream(std::string&& text, std::size_t chunk = 0) = delete;
   ~SourceStream();
   SourceStream(const SourceStream&) = delete;
   SourceStream& operator=(const SourceStream&) = delete;

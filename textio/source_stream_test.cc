@@ -57,7 +57,7 @@ TEST(SourceStreamTest, TextModeRules) {
     SourceStream memory(std::string_view{c.bytes});
     EXPECT_EQ(read_all(memory), c.text) << "from memory: " << c.bytes;
     TempFile file(c.bytes);
-    SourceStream disk(file.path());
+    SourceStream disk(Bytes(file.path()));
     ASSERT_TRUE(disk.is_open());
     EXPECT_EQ(read_all(disk), c.text) << "from a file: " << c.bytes;
     EXPECT_FALSE(disk.failed());
@@ -84,25 +84,25 @@ TEST(SourceStreamTest, ReadsAcrossBlocks) {
       "\x1A"
       "after";
   TempFile file(bytes);
-  SourceStream stream(file.path());
+  SourceStream stream(Bytes(file.path()));
   EXPECT_EQ(read_all(stream), text);
 }
 
 TEST(SourceStreamTest, MissingFileDoesNotOpen) {
-  SourceStream stream(std::string("no such file, surely"));
+  SourceStream stream(Bytes("no such file, surely"));
   EXPECT_FALSE(stream.is_open());
   EXPECT_EQ(stream.get(), SourceStream::kEnd);
 }
 
 TEST(SourceStreamTest, NameWithNulNamesNoFile) {
   TempFile file("abc");
-  SourceStream stream(file.path() + std::string(1, '\0') + "tail");
+  SourceStream stream(Bytes(file.path() + std::string(1, '\0') + "tail"));
   EXPECT_FALSE(stream.is_open());
 }
 
 TEST(SourceStreamTest, ReadErrorIsReported) {
   // Reading a directory fails; the failure is not mistaken for a plain end.
-  SourceStream stream(std::filesystem::temp_directory_path().string());
+  SourceStream stream(Bytes(std::filesystem::temp_directory_path().string()));
   if (!stream.is_open()) GTEST_SKIP() << "this platform refuses to open a directory";
   EXPECT_EQ(stream.get(), SourceStream::kEnd);
   EXPECT_TRUE(stream.failed());
@@ -110,7 +110,7 @@ TEST(SourceStreamTest, ReadErrorIsReported) {
 
 TEST(SourceStreamTest, CloseEndsTheText) {
   TempFile file("abc");
-  SourceStream stream(file.path());
+  SourceStream stream(Bytes(file.path()));
   EXPECT_EQ(stream.get(), 'a');
   stream.close();
   stream.close();
@@ -136,18 +136,18 @@ std::string random_text(std::size_t size, std::string_view alphabet, unsigned se
 
 // What the bulk copy must give: every character through get() and put().
 std::string copied_one_by_one(SourceStream& stream) {
-  std::string sink;
+  textio::Bytes sink;
   DestStream out(&sink);
   for (int c = stream.get(); c != SourceStream::kEnd; c = stream.get()) out.put(c);
   out.close();
-  return sink;
+  return std::string(sink.view());
 }
 
 // The bulk copy up to each stop, with the stop itself taken by get(), written
 // in output blocks of `block` bytes.
 template <unsigned char... kStops>
 std::string copied_in_bulk(SourceStream& stream, StopSet<kStops...> stops, std::size_t block) {
-  std::string sink;
+  textio::Bytes sink;
   DestStream out(&sink, block);
   for (;;) {
     const int c = stream.copy_to_stop(stops, out);
@@ -155,7 +155,7 @@ std::string copied_in_bulk(SourceStream& stream, StopSet<kStops...> stops, std::
     out.put(c);
   }
   out.close();
-  return sink;
+  return std::string(sink.view());
 }
 
 // The characters that skip_to_stop stops at, in order.
@@ -203,7 +203,7 @@ TEST(SourceStreamBulkTest, CopyAndSkipAgreeWithOneByOne) {
                    (from_file ? " from a file" : " in pieces of " + std::to_string(chunk)));
       TempFile file(c.bytes);
       auto open = [&]() {
-        return from_file ? std::make_unique<SourceStream>(file.path())
+        return from_file ? std::make_unique<SourceStream>(Bytes(file.path()))
                          : std::make_unique<SourceStream>(std::string_view{c.bytes}, chunk);
       };
       const std::string expected = copied_one_by_one(*open());

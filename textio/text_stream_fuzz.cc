@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Written one character at a time, and read back.
-  std::string written;
+  textio::Bytes written;
   {
     DestStream out(&written, DestStream::kMinBlock + chunk);
     out.write(text);
     require(out.close());
-    require(written == textio::encoded_text(text));
-    SourceStream back(written, chunk);
+    require(written.view() == textio::encoded_text(text));
+    SourceStream back(written.view(), chunk);
     std::string again;
     for (int c = back.get(); c != SourceStream::kEnd; c = back.get()) again.push_back(static_cast<char>(c));
     require(again == text);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(stops.ends_in(raw + i) == stops.ends_in_one_by_one(raw + i));
     }
     SourceStream in(bytes, chunk);
-    std::string sink;
+    textio::Bytes sink;
     DestStream out(&sink, DestStream::kMinBlock + chunk);
     std::string met;
     for (;;) {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       out.put(c);
     }
     require(out.close());
-    require(sink == written);
+    require(sink.view() == written.view());
 
     // Skipping stops at the same characters.
     SourceStream again(bytes, chunk);
