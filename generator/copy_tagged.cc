@@ -99,7 +99,7 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // elsewhere each character goes through kSteps. Stops before a byte that the
 // text mode changes. Returns the state after the last character it took.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
-                             std::uint8_t state, TagIndex& index) {
+                             std::uint8_t state, TagIndex& index, textio::InsertWay way) {
   if (s_ptr.unread().empty()) return state;
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
@@ -122,7 +122,7 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
       // 64 bytes at a time with their numbers, while the bytes after them
       // can be read past; then tag by tag.
       while (stop - copied >= 64 && readable - copied >= 128) {
-        d_ptr.write_word_marked(copied, index.tags_of_word(copied), static_cast<unsigned char>(n));
+        d_ptr.write_word_marked(copied, index.tags_of_word(copied), static_cast<unsigned char>(n), way);
         copied += 64;
       }
       textio::MarkCursor tags = index.tags(copied);
@@ -159,8 +159,9 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   TagIndex index;
+  const textio::InsertWay way = textio::way_to_insert(textio::InsertWay::kFastest);
   for (;;) {
-    state = copy_from_block(s_ptr, d_ptr, n, state, index);
+    state = copy_from_block(s_ptr, d_ptr, n, state, index, way);
     // One character by the steps: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();

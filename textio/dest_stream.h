@@ -11,7 +11,9 @@
 
 #include "textio/block.h"
 #include "textio/bytes.h"
+#include "textio/insert_kernel.h"
 #include "textio/output_file.h"
+#include "textio/ways.h"
 
 namespace textio {
 
@@ -98,10 +100,21 @@ class DestStream {
     put_byte(last);
   }
   // Stores the 64 bytes at `bytes` as they are, each one whose bit is set in
-  // `marked` (bit i for bytes[i]) followed by the byte `extra`: a move of 64
-  // bytes for each marked byte and one more. The 64 bytes after them are
-  // read past, and must be readable.
-  void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra) {
+  // `marked` (bit i for bytes[i]) followed by the byte `extra`, the way
+  // given, which the caller has had from way_to_insert(): with the byte
+  // expansion, or by a move of 64 bytes for each marked byte and one more.
+  // The 64 bytes after them are read past, and must be readable.
+  void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra,
+                         InsertWay way) {
+#if BRD_VECTOR_WAYS
+    if (way == InsertWay::kExpand) {
+      pos_ = insert_after_marked_avx512(pos_, bytes, marked, extra);
+      written_past();
+      return;
+    }
+#else
+    static_cast<void>(way);
+#endif
     // `out` is held apart from pos_, which a store of a byte might change
     // for all the compiler knows.
     unsigned char* const out = pos_;
@@ -185,6 +198,7 @@ class DestStream {
   // 63 numbers before it) a move of a word and one byte more.
   static_assert((kWord - 1) + (kWord - 1) + 2 + kWord <= kSpare,
                 "a marked word's stores stay in the spare room");
+  static_assert(kInsertStores <= kSpare, "an expanded word's stores stay in the spare room");
 };
 
 }  // namespace textio

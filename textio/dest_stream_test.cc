@@ -5,13 +5,29 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/files.h"
 #include "textio/block.h"
 
 namespace textio {
 namespace {
+
+constexpr InsertWay kInsertWays[] = {InsertWay::kFastest, InsertWay::kExpand, InsertWay::kMoves};
+
+// Each way of inserting that this processor has, with each of `sizes`.
+std::vector<std::pair<InsertWay, std::size_t>> every_way_with(std::initializer_list<std::size_t> sizes) {
+  std::vector<std::pair<InsertWay, std::size_t>> all;
+  for (const InsertWay way : kInsertWays) {
+    if (!can_insert(way)) continue;
+    for (const std::size_t size : sizes) all.emplace_back(way, size);
+  }
+  return all;
+}
 
 std::filesystem::path temp_path(const std::string& tag) {
   return std::filesystem::temp_directory_path() /
@@ -114,12 +130,42 @@ TEST(DestStreamTest, WordsWithMarkedBytes) {
          return all;
        }()},
   };
-  for (const Case& c : cases) {
+  for (const InsertWay way : kInsertWays) {
+    if (!can_insert(way)) continue;
+    for (const Case& c : cases) {
+      textio::Bytes sink;
+      DestStream stream(&sink);
+      stream.write_word_marked(word, c.marked, '#', way);
+      EXPECT_TRUE(stream.close());
+      EXPECT_EQ(sink.view(), c.expected) << c.marked << " way " << static_cast<int>(way);
+    }
+  }
+}
+
+TEST(DestStreamTest, EveryWayInsertsAfterEachMarkedByte) {
+  // Random words and marks, dense, sparse and none, one after the other into
+  // a small block: each way puts the extra byte after each marked byte.
+  std::mt19937_64 random(20261221);
+  std::string source(64 * 200 + 64, ' ');
+  for (char& c : source) c = static_cast<char>('a' + random() % 26);
+  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
+  std::vector<std::uint64_t> marks;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint64_t bits = random();
+    marks.push_back(i % 4 == 0 ? bits : i % 4 == 1 ? bits & random() & random() : i % 4 == 2 ? ~bits : 0);
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < 64 * marks.size(); ++i) {
+    expected += source[i];
+    if (marks[i / 64] >> (i % 64) & 1) expected += '#';
+  }
+  for (const InsertWay way : kInsertWays) {
+    if (!can_insert(way)) continue;
     textio::Bytes sink;
-    DestStream stream(&sink);
-    stream.write_word_marked(word, c.marked, '#');
+    DestStream stream(&sink, 100);
+    for (std::size_t i = 0; i < marks.size(); ++i) stream.write_word_marked(in + i * 64, marks[i], '#', way);
     EXPECT_TRUE(stream.close());
-    EXPECT_EQ(sink.view(), c.expected) << c.marked;
+    EXPECT_EQ(sink.view(), expected) << "way " << static_cast<int>(way);
   }
 }
 
@@ -130,15 +176,15 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
   for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
   const auto* in = reinterpret_cast<const unsigned char*>(source.data());
   const unsigned char* const readable = in + source.size();
-  for (const std::size_t block :
-       {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
-    SCOPED_TRACE("blocks of " + std::to_string(block));
+  for (const auto& [way, block] :
+       every_way_with({DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize})) {
+    SCOPED_TRACE("blocks of " + std::to_string(block) + ", way " + std::to_string(static_cast<int>(way)));
     textio::Bytes sink;
     std::string expected;
     DestStream stream(&sink, block);
     for (std::size_t round = 0; round < 40; ++round) {
       const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
-      stream.write_word_marked(in + round, marked, '#');
+      stream.write_word_marked(in + round, marked, '#', way);
       for (std::size_t i = 0; i < 64; ++i) {
         expected += source[round + i];
         if (marked >> i & 1) expected += '#';

@@ -11,38 +11,9 @@
 #include "textio/block.h"
 #include "textio/simd.h"
 #include "textio/source_stream.h"
+#include "textio/ways.h"
 
 namespace textio {
-
-// How a block is marked: the fastest way this processor has, or another one
-// (tests compare them). Every x86-64 processor has SSE2; AVX2 is taken where
-// the processor has it, as found once at run time. This is the one place
-// where the way is chosen, for both filters. Where there is no vector way,
-// the filters take their steps alone: marking one by one is only the
-// definition that the tests compare the kernels against.
-enum class MarkWay { kFastest, kAvx2, kSse2, kOneByOne };
-
-// True when this processor can mark the `way` given.
-inline bool can_mark(MarkWay way) {
-#if BRD_VECTOR_WAYS
-  if (way == MarkWay::kAvx2) return __builtin_cpu_supports("avx2");
-  return true;
-#else
-  return way == MarkWay::kFastest || way == MarkWay::kOneByOne;
-#endif
-}
-
-// The way that kFastest stands for on this processor, or `way` itself. The
-// processor's features are read once, at the start of the program; asking
-// again costs a load and a test.
-inline MarkWay way_to_mark(MarkWay way) {
-  if (way != MarkWay::kFastest) return way;
-#if BRD_VECTOR_WAYS
-  return can_mark(MarkWay::kAvx2) ? MarkWay::kAvx2 : MarkWay::kSse2;
-#else
-  return MarkWay::kOneByOne;
-#endif
-}
 
 // The part of a block that a filter's marks were made for: up to
 // kMarkedBytes from where the filter went on at the time. Marks for a part
