@@ -101,14 +101,16 @@ class DestStream {
   }
   // Stores the 64 bytes at `bytes` as they are, each one whose bit is set in
   // `marked` (bit i for bytes[i]) followed by the byte `extra`, the way
-  // given, which the caller has had from way_to_insert(): with the byte
-  // expansion, or by a move of 64 bytes for each marked byte and one more.
-  // The 64 bytes after them are read past, and must be readable.
+  // given, as way_to_insert() gave it: by a kernel of insert_kernel.h, or by
+  // a move of 64 bytes for each marked byte and one more (kFastest stands
+  // for the moves here). The 64 bytes after them are read past, and must be
+  // readable.
   void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra,
                          InsertWay way) {
 #if BRD_VECTOR_WAYS
-    if (way == InsertWay::kExpand) {
-      pos_ = insert_after_marked_avx512(pos_, bytes, marked, extra);
+    if (way == InsertWay::kExpand || way == InsertWay::kShuffle) {
+      pos_ = way == InsertWay::kExpand ? insert_after_marked_avx512(pos_, bytes, marked, extra)
+                                       : insert_after_marked_avx2(pos_, bytes, marked, extra);
       written_past();
       return;
     }
@@ -198,7 +200,7 @@ class DestStream {
   // 63 numbers before it) a move of a word and one byte more.
   static_assert((kWord - 1) + (kWord - 1) + 2 + kWord <= kSpare,
                 "a marked word's stores stay in the spare room");
-  static_assert(kInsertStores <= kSpare, "an expanded word's stores stay in the spare room");
+  static_assert(kInsertStores <= kSpare, "a kernel's stores of a word stay in the spare room");
 };
 
 }  // namespace textio

@@ -17,7 +17,8 @@
 namespace textio {
 namespace {
 
-constexpr InsertWay kInsertWays[] = {InsertWay::kFastest, InsertWay::kExpand, InsertWay::kMoves};
+constexpr InsertWay kInsertWays[] = {InsertWay::kFastest, InsertWay::kExpand, InsertWay::kShuffle,
+                                     InsertWay::kMoves};
 
 // Each way of inserting that this processor has, with each of `sizes`.
 std::vector<std::pair<InsertWay, std::size_t>> every_way_with(std::initializer_list<std::size_t> sizes) {
@@ -135,7 +136,7 @@ TEST(DestStreamTest, WordsWithMarkedBytes) {
     for (const Case& c : cases) {
       textio::Bytes sink;
       DestStream stream(&sink);
-      stream.write_word_marked(word, c.marked, '#', way);
+      stream.write_word_marked(word, c.marked, '#', way_to_insert(way));
       EXPECT_TRUE(stream.close());
       EXPECT_EQ(sink.view(), c.expected) << c.marked << " way " << static_cast<int>(way);
     }
@@ -163,7 +164,8 @@ TEST(DestStreamTest, EveryWayInsertsAfterEachMarkedByte) {
     if (!can_insert(way)) continue;
     textio::Bytes sink;
     DestStream stream(&sink, 100);
-    for (std::size_t i = 0; i < marks.size(); ++i) stream.write_word_marked(in + i * 64, marks[i], '#', way);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      stream.write_word_marked(in + i * 64, marks[i], '#', way_to_insert(way));
     EXPECT_TRUE(stream.close());
     EXPECT_EQ(sink.view(), expected) << "way " << static_cast<int>(way);
   }
@@ -184,7 +186,7 @@ TEST(DestStreamTest, StoresPastTheBlockComeOutInOrder) {
     DestStream stream(&sink, block);
     for (std::size_t round = 0; round < 40; ++round) {
       const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
-      stream.write_word_marked(in + round, marked, '#', way);
+      stream.write_word_marked(in + round, marked, '#', way_to_insert(way));
       for (std::size_t i = 0; i < 64; ++i) {
         expected += source[round + i];
         if (marked >> i & 1) expected += '#';

@@ -39,9 +39,10 @@ inline MarkWay way_to_mark(MarkWay way) {
 
 // How DestStream::write_word_marked() puts a byte after each marked byte of
 // a word: the fastest way this processor has, or another one (tests compare
-// them). AVX-512's byte expansion (VBMI2) makes the word in two stores, with
-// no branch; the moves of 64 bytes, one per marked byte, serve everywhere.
-enum class InsertWay { kFastest, kExpand, kMoves };
+// them). AVX-512's byte expansion (VBMI2) makes the word in two stores, and
+// AVX2's byte shuffles in eight, with no branch; the moves of 64 bytes, one
+// per marked byte, serve everywhere.
+enum class InsertWay { kFastest, kExpand, kShuffle, kMoves };
 
 // True when this processor can insert the `way` given.
 inline bool can_insert(InsertWay way) {
@@ -50,16 +51,18 @@ inline bool can_insert(InsertWay way) {
     return __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   }
+  if (way == InsertWay::kShuffle) return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return true;
 #else
-  return way != InsertWay::kExpand;
+  return way == InsertWay::kFastest || way == InsertWay::kMoves;
 #endif
 }
 
 // The way that kFastest stands for on this processor, or `way` itself.
 inline InsertWay way_to_insert(InsertWay way) {
   if (way != InsertWay::kFastest) return way;
-  return can_insert(InsertWay::kExpand) ? InsertWay::kExpand : InsertWay::kMoves;
+  if (can_insert(InsertWay::kExpand)) return InsertWay::kExpand;
+  return can_insert(InsertWay::kShuffle) ? InsertWay::kShuffle : InsertWay::kMoves;
 }
 
 }  // namespace textio
