@@ -153,13 +153,18 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
 }  // namespace
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
+  copy_tagged(s_ptr, d_ptr, n, flags, textio::InsertWay::kFastest);
+}
+
+void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
+                 textio::InsertWay way) {
   // Without a vector way of marking, the fast path would be slower than the
   // steps it stands for.
   if (!BRD_VECTOR_WAYS) return copy_tagged_by_steps(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   TagIndex index;
-  const textio::InsertWay way = textio::way_to_insert(textio::InsertWay::kFastest);
+  way = textio::way_to_insert(way);
   for (;;) {
     state = copy_from_block(s_ptr, d_ptr, n, state, index, way);
     // One character by the steps: a byte that the text mode changes, or the

@@ -5,6 +5,7 @@
 
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
+#include "textio/ways.h"
 
 namespace brdclone {
 
@@ -78,6 +79,12 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 // through the rules; whatever that fast path is not sure of goes through the
 // steps of copy_tagged_by_steps().
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
+
+// The same, with the copy numbers put into whole words the way given (see
+// textio::InsertWay): the tests and the fuzz target take each way that the
+// processor has.
+void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
+                 textio::InsertWay way);
 
 // The same, by the rules alone: a copy up to the next pattern letter, and
 // tag_step() for each character from there until every flag is clear.

@@ -1,8 +1,8 @@
 // Fuzz target: the tagging copy of brdclone over several copies, with the
 // flags carried from one copy to the next.
 //
-// Input: one byte for the copy count (1 to 9), then a PiecedSource
-// (textio/fuzz_input.h).
+// Input: one byte for the copy count (1 to 9) and the way of inserting the
+// numbers, then a PiecedSource (textio/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!textio::pieced_source(data, size, 1, source)) return 0;
   const auto [chunk, bytes] = source;
   const char count = static_cast<char>('1' + data[0] % 9);
+  constexpr textio::InsertWay kWays[] = {textio::InsertWay::kExpand, textio::InsertWay::kShuffle,
+                                         textio::InsertWay::kMoves};
+  const textio::InsertWay asked = kWays[data[0] / 9 % 3];
+  const textio::InsertWay way = textio::can_insert(asked) ? asked : textio::InsertWay::kMoves;
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 
@@ -29,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::SourceStream s_ptr(bytes, chunk);
     textio::Bytes copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
-    brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
+    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, way);
     require(d_ptr.close());
 
     // The fast path writes what the steps alone write.

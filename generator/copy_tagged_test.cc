@@ -12,9 +12,11 @@
 namespace brdclone {
 namespace {
 
-// One copy of `source` with the number `n`, starting from `flags`.
-std::string tagged_with(void (*copier)(textio::SourceStream&, textio::DestStream&, char, TagFlags&),
-                        const std::string& source, std::size_t chunk, char n, TagFlags& flags) {
+// One copy of `source` with the number `n`, starting from `flags`, by
+// `copier(s_ptr, d_ptr, n, flags)`.
+template <typename Copier>
+std::string tagged_with(Copier copier, const std::string& source, std::size_t chunk, char n,
+                        TagFlags& flags) {
   textio::SourceStream s_ptr(std::string_view{source}, chunk);
   textio::Bytes sink;
   textio::DestStream d_ptr(&sink);
@@ -24,18 +26,23 @@ std::string tagged_with(void (*copier)(textio::SourceStream&, textio::DestStream
 }
 
 // The fast path must write what the steps alone write and leave the same
-// flags, whether the source comes in one block or in small ones.
+// flags, whether the source comes in one block or in small ones, and
+// whichever way of inserting the numbers it takes.
 std::string tagged(const std::string& source, char n, TagFlags& flags) {
   const TagFlags before = flags;
-  std::string fast = tagged_with(copy_tagged, source, 0, n, flags);
-  for (const std::size_t chunk : {1, 5, 17}) {
-    TagFlags pieces_flags = before;
-    EXPECT_EQ(tagged_with(copy_tagged, source, chunk, n, pieces_flags), fast) << "in pieces of " << chunk;
-    EXPECT_EQ(pieces_flags, flags);
+  std::string fast = tagged_with(copy_tagged_by_steps, source, 0, n, flags);
+  for (const textio::InsertWay way : {textio::InsertWay::kFastest, textio::InsertWay::kExpand,
+                                      textio::InsertWay::kShuffle, textio::InsertWay::kMoves}) {
+    if (!textio::can_insert(way)) continue;
+    const auto copier = [way](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
+                              TagFlags& copy_flags) { copy_tagged(s_ptr, d_ptr, number, copy_flags, way); };
+    for (const std::size_t chunk : {0, 1, 5, 17}) {
+      TagFlags way_flags = before;
+      EXPECT_EQ(tagged_with(copier, source, chunk, n, way_flags), fast)
+          << "way " << static_cast<int>(way) << ", in pieces of " << chunk;
+      EXPECT_EQ(way_flags, flags);
+    }
   }
-  TagFlags by_steps_flags = before;
-  EXPECT_EQ(tagged_with(copy_tagged_by_steps, source, 0, n, by_steps_flags), fast) << "by the steps";
-  EXPECT_EQ(by_steps_flags, flags);
   return fast;
 }
 
