@@ -7,10 +7,9 @@
 
 namespace textio {
 
-// How a block is marked: the fastest way this processor has, or another one
-// (tests compare them). Every x86-64 processor has SSE2; AVX2 is taken where
-// the processor has it, as found once at run time. This is the one place
-// where the way is chosen, for both filters. Where there is no vector way,
+// How a block is marked, for both filters: the fastest way this processor
+// has, or another one (tests compare them). Every x86-64 processor has SSE2;
+// AVX2 is taken where the processor has it. Where there is no vector way,
 // the filters take their steps alone: marking one by one is only the
 // definition that the tests compare the kernels against.
 enum class MarkWay { kFastest, kAvx2, kSse2, kOneByOne };
