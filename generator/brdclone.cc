@@ -5,40 +5,30 @@
 #include "generator/file_cpy.h"
 #include "generator/texts.h"
 #include "textio/console.h"
-#include "textio/dest_stream.h"
 #include "textio/pass.h"
-#include "textio/same_file.h"
-#include "textio/source_stream.h"
 
 namespace {
+
+constexpr textio::PassTexts kTexts = {
+    .program = "brdclone",
+    .cannot_open_source = brdclone::kCannotOpenSource,
+    .cannot_read_source = brdclone::kCannotReadSource,
+    .same_file = brdclone::kSameFile,
+    .cannot_open_dest = brdclone::kCannotOpenDest,
+    .unfinished = {},  // the copy ends with the source
+    .cannot_write_dest = brdclone::kCannotWriteDest,
+};
 
 // Makes copy `n` of `name` as `dest`. Returns false after showing why, when it
 // could not.
 bool make_copy(const textio::Bytes& name, const textio::Bytes& dest, char n, brdclone::TagFlags& flags,
                textio::Console& console) {
-  textio::SourceStream s_ptr(name);
-  if (!s_ptr.is_open()) {
-    console.write(brdclone::kCannotOpenSource);
-    return false;
-  }
-  if (s_ptr.failed()) {
-    console.write(brdclone::kCannotReadSource);
-    return false;
-  }
-  // The copy would take the place of the source.
-  if (textio::same_file(name, dest)) {
-    console.write(brdclone::kSameFile);
-    return false;
-  }
-  textio::DestStream d_ptr(dest);
-  if (!d_ptr.is_open()) {
-    console.write(brdclone::kCannotOpenDest);
-    return false;
-  }
-
+  textio::Pass pass(name, dest, console, kTexts);
+  if (!pass.is_open()) return false;
+  textio::SourceStream& s_ptr = pass.source();
+  textio::DestStream& d_ptr = pass.dest();
   brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
-  return textio::end_pass(s_ptr, d_ptr, true, console,
-                          {brdclone::kCannotReadSource, {}, brdclone::kCannotWriteDest});
+  return pass.end(true);
 }
 
 }  // namespace

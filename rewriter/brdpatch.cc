@@ -8,12 +8,21 @@
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/pass.h"
-#include "textio/same_file.h"
 #include "textio/source_stream.h"
 
 namespace {
 
 constexpr std::string_view kDestName = "generated.brd";
+
+constexpr textio::PassTexts kTexts = {
+    .program = "brdpatch",
+    .cannot_open_source = brdpatch::kCannotOpenSource,
+    .cannot_read_source = brdpatch::kCannotReadSource,
+    .same_file = brdpatch::kSameFile,
+    .cannot_open_dest = brdpatch::kCannotOpenDest,
+    .unfinished = brdpatch::kNoEndMarker,
+    .cannot_write_dest = brdpatch::kCannotWriteDest,
+};
 
 }  // namespace
 
@@ -23,34 +32,14 @@ int main() {
   const textio::Bytes name = console.read_line();
   const textio::Bytes dest_name(kDestName);
 
-  textio::SourceStream fs(name);
-  if (!fs.is_open()) {
-    console.write(brdpatch::kCannotOpenSource);
-    return 1;
-  }
-  if (fs.failed()) {
-    console.write(brdpatch::kCannotReadSource);
-    return 1;
-  }
-  // The output would take the place of the source.
-  if (textio::same_file(name, dest_name)) {
-    fs.close();
-    console.write(brdpatch::kSameFile);
-    return 1;
-  }
-  textio::DestStream fd(dest_name);
-  if (!fd.is_open()) {
-    fs.close();
-    console.write(brdpatch::kCannotOpenDest);
-    return 1;
-  }
-
-  // Without an end marker the whole source was read, and what it gave is
-  // the result.
+  textio::Pass pass(name, dest_name, console, kTexts);
+  if (!pass.is_open()) return 1;
+  textio::SourceStream& fs = pass.source();
+  textio::DestStream& fd = pass.dest();
+  // A source that ends before its end marker is cut short (a truncated
+  // board, say): its partial result replaces nothing.
   const bool marker_met = brdpatch::patch_board(fs, fd);
-  const bool ok =
-      textio::end_pass(fs, fd, marker_met, console,
-                       {brdpatch::kCannotReadSource, brdpatch::kNoEndMarker, brdpatch::kCannotWriteDest});
-  if (ok) console.write(brdpatch::kDone);
-  return ok && !console.failed() ? 0 : 1;
+  if (!pass.end(marker_met)) return 1;
+  console.write(brdpatch::kDone);
+  return console.failed() ? 1 : 0;
 }

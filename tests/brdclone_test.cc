@@ -1,4 +1,5 @@
 // brdclone run end to end in a folder of its own.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,20 +82,63 @@ TEST_F(BrdcloneTest, CountIsTheFirstCharacterOfItsReply) {
 }
 
 TEST_F(BrdcloneTest, ColonCountMakesTenPasses) {
-  write_file("b.brd", "GND");
-  const Outcome result = run(kBrdclone, "b.brd\n:\n");
-  // Windows allows no ':' in a file name: that one copy is refused like any
-  // other copy that cannot be created, and the run goes on.
+  write_file("example.brd", "GND");
+  const Outcome result = run(kBrdclone, "example.brd\n:\n");
+  // On Windows "example:.brd" would name a hidden stream of a file "example":
+  // that one copy is refused like any other copy that cannot be created,
+  // nothing is written for it, and the run goes on.
   const bool colon_refused = testing_windows_build();
-  std::string names = colon_refused ? "b:.brd\n\ncould not open dest file" : "b:.brd\n";
-  for (char n = '9'; n > '0'; --n) names += std::string("b") + n + ".brd\n";
+  std::string names = colon_refused ? "example:.brd\n\ncould not open dest file" : "example:.brd\n";
+  for (char n = '9'; n > '0'; --n) names += std::string("example") + n + ".brd\n";
   EXPECT_EQ(result.console, kPrompts + names);
   EXPECT_EQ(result.status, colon_refused ? 1 : 0);
+  Files made = {"example.brd"};
   if (!colon_refused) {
-    EXPECT_EQ(read_file("b:.brd"), "GND:");
+    EXPECT_EQ(read_file("example:.brd"), "GND:");
+    made.push_back("example:.brd");
   }
-  for (char n = '9'; n > '0'; --n)
-    EXPECT_EQ(read_file(std::string("b") + n + ".brd"), std::string("GND") + n);
+  for (char n = '9'; n > '0'; --n) {
+    EXPECT_EQ(read_file(std::string("example") + n + ".brd"), std::string("GND") + n);
+    made.push_back(std::string("example") + n + ".brd");
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(files(), made);
+}
+
+TEST_F(BrdcloneTest, CopyNamedAsAWindowsDeviceIsRefusedThere) {
+  // Copy 1 of "com.brd" is "com1.brd", on Windows the first serial port; so
+  // are COM2 to COM9 and LPT1 to LPT9, in any case and in any folder, and
+  // each such copy is refused with nothing written. Elsewhere these are
+  // names like any other.
+  const bool refused = testing_windows_build();
+  fs::create_directory(path("sub"));
+  struct Case {
+    std::string board;
+    std::string copy2;
+    std::string copy1;
+  };
+  const Case cases[] = {
+      {"com.brd", "com2.brd", "com1.brd"},
+      {"Lpt.x.brd", "Lpt2.x2.brd", "Lpt1.x1.brd"},
+      {"sub/COM.brd", "sub/COM2.brd", "sub/COM1.brd"},
+  };
+  const std::string refusal = refused ? "\ncould not open dest file" : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    write_file(c.board, "VCC");
+    const Outcome result = run(kBrdclone, c.board + "\n2\n");
+    EXPECT_EQ(result.console, kPrompts + c.copy2 + "\n" + refusal + c.copy1 + "\n" + refusal);
+    EXPECT_EQ(result.status, refused ? 1 : 0);
+    if (refused) {
+      EXPECT_EQ(result.reasons, "brdclone: " + c.copy2 + ": the name of a device on Windows\n" +
+                                    "brdclone: " + c.copy1 + ": the name of a device on Windows\n");
+      EXPECT_FALSE(fs::exists(path(c.copy2)));
+      EXPECT_FALSE(fs::exists(path(c.copy1)));
+    } else {
+      EXPECT_EQ(read_file(c.copy2), "VCC2");
+      EXPECT_EQ(read_file(c.copy1), "VCC1");
+    }
+  }
 }
 
 TEST_F(BrdcloneTest, StateCarriesOverFromCopyToCopy) {

@@ -96,28 +96,31 @@ TEST_F(BrdpatchTest, SecondRunReplacesTheFirstResult) {
   EXPECT_EQ(read_file("generated.brd"), "ab^");
 }
 
-TEST_F(BrdpatchTest, SourceWithoutEndMarker) {
-  // The run stops at the end of the source (or at a Ctrl-Z), keeps what was
-  // written and says so, in the scan and inside each field of a record.
-  struct Case {
-    std::string source;
-    std::string generated;
+TEST_F(BrdpatchTest, SourceWithoutEndMarkerKeepsTheEarlierResult) {
+  // A source that ends (or reaches a Ctrl-Z) before its end marker, in the
+  // scan or inside a field of a record, is cut short: its partial result
+  // replaces no earlier generated.brd, and makes none where there was none.
+  const std::string sources[] = {
+      "", "no marker\r\n", "abc\x1A^def", "T1 11 22 33", "T1 11 22 33 44 55 66", "T1 11 22 33 44 55 66 77",
   };
-  const Case cases[] = {
-      {"", ""},
-      {"no marker\r\n", "no marker\r\n"},
-      {"abc\x1A^def", "abc"},
-      {"T1 11 22 33", "T1 11 22 400 "},
-      {"T1 11 22 33 44 55 66", "T1 11 22 400 400 55 100 "},
-      {"T1 11 22 33 44 55 66 77", "T1 11 22 400 400 55 100 77"},
-  };
-  for (const Case& c : cases) {
-    write_file("board.brd", c.source);
-    const Outcome result = run(kBrdpatch, "board.brd\n");
-    EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file("generated.brd"), c.generated);
-    EXPECT_EQ(read_file("board.brd"), c.source);
+  for (const bool earlier : {false, true}) {
+    for (const std::string& source : sources) {
+      SCOPED_TRACE(source + (earlier ? ", with an earlier result" : ""));
+      clear();
+      write_file("board.brd", source);
+      if (earlier) write_file("generated.brd", "earlier result^");
+      const Outcome result = run(kBrdpatch, "board.brd\n");
+      EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
+      EXPECT_EQ(result.reasons, "brdpatch: board.brd: the file ends before its end marker ^\n");
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(read_file("board.brd"), source);
+      if (earlier) {
+        EXPECT_EQ(read_file("generated.brd"), "earlier result^");
+        EXPECT_EQ(files(), (Files{"board.brd", "generated.brd"}));
+      } else {
+        EXPECT_EQ(files(), Files{"board.brd"});
+      }
+    }
   }
 }
 
@@ -202,7 +205,7 @@ TEST_F(BrdpatchTest, SourceIsAFifoWhoseWriterWritesNothing) {
   const Outcome result = run(kBrdpatch, "pipe.brd\n");
   EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file("generated.brd"), "");
+  EXPECT_FALSE(fs::exists(path("generated.brd")));
 }
 
 TEST_F(BrdpatchTest, StandardInputClosedOrUnusable) {

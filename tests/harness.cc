@@ -103,6 +103,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
                            const Child& child) {
   replies_path_ = dir_.parent_path() / (dir_.filename().string() + ".replies");
   console_path_ = dir_.parent_path() / (dir_.filename().string() + ".console");
+  reasons_path_ = dir_.parent_path() / (dir_.filename().string() + ".reasons");
   { std::ofstream(replies_path_, std::ios::binary) << replies; }
   int gone[2] = {-1, -1};
   if (out == Stdout::kReaderGone) {
@@ -132,6 +133,9 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
       dup2(fd, 1);
       close(fd);
     }
+    const int errors = open(reasons_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errors, 2);
+    close(errors);
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -163,8 +167,15 @@ Outcome ProgramTest::finish(const Running& running) {
   EXPECT_FALSE(result.timed_out) << program << " did not finish";
 
   result.console = textio::file_bytes(console_path_);
+  result.reasons = textio::file_bytes(reasons_path_);
+  // A sanitizer's report would otherwise be lost among the reasons.
+  if (result.reasons.find("Sanitizer") != std::string::npos ||
+      result.reasons.find("runtime error:") != std::string::npos) {
+    ADD_FAILURE() << program << " reported on standard error:\n" << result.reasons;
+  }
   fs::remove(replies_path_);
   fs::remove(console_path_);
+  fs::remove(reasons_path_);
   return result;
 }
 

@@ -16,6 +16,7 @@ enum class Stdout { kCaptured, kClosed, kReaderGone };
 
 struct Outcome {
   std::string console;  // all that the program wrote to standard output
+  std::string reasons;  // all that it wrote to standard error
   int status = -1;      // the exit status; -1 when it did not exit normally
   int signal = 0;       // the signal that ended it; 0 when none did
   bool timed_out = false;
@@ -68,6 +69,7 @@ class ProgramTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path replies_path_;
   std::filesystem::path console_path_;
+  std::filesystem::path reasons_path_;
 };
 
 }  // namespace brdtest

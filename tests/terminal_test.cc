@@ -8,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "tests/harness.h"
@@ -115,6 +117,22 @@ TEST_F(TerminalTest, Brdclone) {
   EXPECT_EQ(terminal.status(), 0);
   EXPECT_EQ(read_file("net2.brd"), "N-2CLK GND2\r\n");
   EXPECT_EQ(read_file("net1.brd"), "N-1CLK GND1\r\n");
+}
+
+TEST_F(TerminalTest, ReasonStandsOnALineOfItsOwn) {
+  // Standard output and standard error share the screen: the reason comes
+  // after the message, on a line of its own, and so does the next copy name.
+  Terminal terminal(BRDCLONE_PATH, path(""));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.wait_for("enter file name:")) << terminal.screen();
+  terminal.type(std::string("gone.brd") + kEnter);
+  ASSERT_TRUE(terminal.wait_for("enter number of files")) << terminal.screen();
+  terminal.type(std::string("2") + kEnter);
+  const std::string reason = "brdclone: gone.brd: " + std::string(std::strerror(ENOENT)) + "\r\n";
+  ASSERT_TRUE(terminal.wait_for("gone2.brd\r\n\r\ncould not open source file\r\n" + reason +
+                                "gone1.brd\r\n\r\ncould not open source file\r\n" + reason))
+      << terminal.screen();
+  EXPECT_EQ(terminal.status(), 1);
 }
 
 }  // namespace

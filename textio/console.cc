@@ -6,9 +6,10 @@
 
 namespace textio {
 
-Console::Console(std::FILE* in, std::FILE* out) : in_(in), out_(out) {}
+Console::Console(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(out), err_(err) {}
 
 void Console::write_bytes(std::string_view bytes) {
+  if (!bytes.empty()) at_line_start_ = bytes.back() == '\n';
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failed_ = true;
   if (std::fflush(out_) != 0) failed_ = true;
 }
@@ -36,5 +37,23 @@ Bytes Console::read_line() {
 }
 
 int Console::read_char() { return read_byte(); }
+
+void Console::explain(std::string_view program, std::string_view subject, const Reason& reason) {
+  if (err_ == nullptr) return;
+  Bytes line;
+  if (!at_line_start_ && streams_share_a_screen()) line.push_back('\n');
+  line.append(program);
+  line.append(": ");
+  // No reply at all names nothing.
+  if (!subject.empty()) {
+    line.append(subject);
+    line.append(": ");
+  }
+  line.append(words_of(reason));
+  line.push_back('\n');
+  write_error(line);
+  // On a shared screen the dialogue goes on at the start of a line.
+  if (streams_share_a_screen()) at_line_start_ = true;
+}
 
 }  // namespace textio

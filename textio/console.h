@@ -8,13 +8,15 @@
 #endif
 
 #include "textio/bytes.h"
+#include "textio/reason.h"
 
 namespace textio {
 
 // The dialogue with the user. Everything written is on the screen before the
-// next reply is awaited. Replies are read as DOS-family console text: carriage
-// returns are dropped, and a Ctrl-Z (0x1A) ends the reply and, from then on,
-// standard input, just as the real end of input does.
+// next reply is awaited. Prompts and messages go to standard output; the
+// reason of a failure goes to standard error, one line of its own. Replies are read as DOS-family console
+// text: carriage returns are dropped, and a Ctrl-Z (0x1A) ends the reply and, from then on, standard input,
+// just as the real end of input does.
 //
 // On Windows the console is a window and names may be in any language. A
 // reply typed in a console window is read as the characters typed (UTF-16)
@@ -29,10 +31,10 @@ class Console {
  public:
   static constexpr int kEnd = -1;
 
-  // Talks over standard input and output.
+  // Talks over standard input, output and error.
   Console();
-  // Talks over the given streams (tests).
-  Console(std::FILE* in, std::FILE* out);
+  // Talks over the given streams (tests); reasons go to `err`.
+  Console(std::FILE* in, std::FILE* out, std::FILE* err = nullptr);
   // On Windows, a window of its own waits here for Enter.
   ~Console();  // NOLINT(performance-trivially-destructible)
   Console(const Console&) = delete;
@@ -41,6 +43,11 @@ class Console {
   // Writes `text` and shows it at once. A failed write (a closed or broken
   // standard output) is remembered, never fatal.
   void write(std::string_view text);
+
+  // Writes "PROGRAM: SUBJECT: REASON" and a line break to standard error, as
+  // Unix tools do ("PROGRAM: REASON" for an empty subject). Where standard output and standard error show on
+  // one terminal, the line starts on a line of its own; standard output gets no byte of it. Never fatal.
+  void explain(std::string_view program, std::string_view subject, const Reason& reason);
 
   // One reply line without its line break. A reply cut by the end of input is
   // still a reply; no reply at all is the empty line.
@@ -60,15 +67,21 @@ class Console {
   // Takes a reply line as the platform gives it to the program.
   void take_reply(Bytes& line);
   void write_bytes(std::string_view bytes);
+  // Writes a line to standard error as the platform takes it.
+  void write_error(std::string_view line);
+  // Standard output and standard error show on the same screen.
+  bool streams_share_a_screen() const;
   std::FILE* in_;
   std::FILE* out_;
+  std::FILE* err_;
   bool ended_ = false;
   bool failed_ = false;
+  bool at_line_start_ = true;  // the last text written ended with a line break
 #ifdef _WIN32
   bool read_typed();
-  bool at_line_start_ = true;      // the last text written ended with a line break
   void* input_window_ = nullptr;   // standard input, when it is a console window
   void* output_window_ = nullptr;  // standard output, when it is a console window
+  void* error_window_ = nullptr;   // standard error, when it is a console window
   std::string typed_;              // what was typed and is not yet read, as UTF-8
   std::size_t typed_at_ = 0;
   wchar_t typed_half_ = 0;            // the first half of a surrogate pair still to come

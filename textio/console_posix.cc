@@ -1,12 +1,14 @@
 // The console on POSIX systems: replies and texts are bytes, passed as they
 // are.
+#include <unistd.h>
+
 #include <csignal>
 
 #include "textio/console.h"
 
 namespace textio {
 
-Console::Console() : Console(stdin, stdout) {
+Console::Console() : Console(stdin, stdout, stderr) {
   // A reader of standard output that has gone must not end the run halfway
   // through a file; the failed write is reported instead.
   std::signal(SIGPIPE, SIG_IGN);
@@ -15,6 +17,15 @@ Console::Console() : Console(stdin, stdout) {
 Console::~Console() = default;
 
 void Console::write(std::string_view text) { write_bytes(text); }
+
+void Console::write_error(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), err_);
+  std::fflush(err_);
+}
+
+bool Console::streams_share_a_screen() const {
+  return isatty(fileno(out_)) == 1 && isatty(fileno(err_)) == 1;
+}
 
 int Console::next_byte() { return std::getc(in_); }
 

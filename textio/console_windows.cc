@@ -10,15 +10,18 @@
 
 namespace textio {
 
-Console::Console() : Console(stdin, stdout) {
+Console::Console() : Console(stdin, stdout, stderr) {
   // The conversion of line ends is done here, the same on every platform.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   DWORD mode = 0;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (GetConsoleMode(input, &mode)) input_window_ = input;
   if (GetConsoleMode(output, &mode)) output_window_ = output;
+  if (GetConsoleMode(error, &mode)) error_window_ = error;
 }
 
 Console::~Console() {
@@ -53,6 +56,24 @@ void Console::write(std::string_view text) {
   }
   write_bytes(text);
 }
+
+// A reason is written as the texts on standard output are: as characters to
+// a console window, and otherwise in the encoding of the last reply, so that
+// a script reads both streams in one encoding.
+void Console::write_error(std::string_view line) {
+  if (error_window_ != nullptr) {
+    const std::wstring characters = to_utf16(line);
+    DWORD written = 0;
+    WriteConsoleW(error_window_, characters.data(), static_cast<DWORD>(characters.size()), &written, nullptr);
+    return;
+  }
+  const std::string bytes =
+      reply_code_page_ != CP_UTF8 ? code_page_from_utf8(line, reply_code_page_) : std::string(line);
+  std::fwrite(bytes.data(), 1, bytes.size(), err_);
+  std::fflush(err_);
+}
+
+bool Console::streams_share_a_screen() const { return output_window_ != nullptr && error_window_ != nullptr; }
 
 // Reads what the user has typed (a line, in the console's usual mode) into typed_.
 bool Console::read_typed() {

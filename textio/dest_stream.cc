@@ -7,7 +7,10 @@ namespace textio {
 
 DestStream::DestStream(const Bytes& name) : DestStream(nullptr) {
   file_.emplace(name);
-  if (!file_->is_open()) file_.reset();
+  if (!file_->is_open()) {
+    failure_ = file_->failure();
+    file_.reset();
+  }
 }
 
 DestStream::DestStream(Bytes* sink, std::size_t block) : sink_(sink) {
@@ -23,7 +26,10 @@ void DestStream::flush() {
   const auto held = static_cast<std::size_t>(pos_ - buffer_.get());
   const std::size_t n = std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
   if (file_) {
-    if (n > 0 && !file_->write(buffer_.get(), n)) failed_ = true;
+    if (n > 0 && !failed_ && !file_->write(buffer_.get(), n)) {
+      failed_ = true;
+      failure_ = file_->failure();
+    }
   } else if (sink_ != nullptr) {
     sink_->append({reinterpret_cast<const char*>(buffer_.get()), n});
   }
@@ -40,6 +46,7 @@ bool DestStream::close() {
         file_->discard();
       } else if (!file_->commit()) {
         failed_ = true;
+        failure_ = file_->failure();
       }
     }
     file_.reset();

@@ -163,6 +163,9 @@ class DestStream {
   void discard();
   // Some write so far has failed.
   bool failed() const { return failed_; }
+  // Why the file could not be opened (is_open() is false), written or made
+  // the output (failed()).
+  const Reason& failure() const { return failure_; }
 
  private:
   void put_byte(unsigned char b) {
@@ -185,6 +188,7 @@ class DestStream {
   unsigned char* pos_ = nullptr;
   unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
   bool failed_ = false;
+  Reason failure_;
   static constexpr std::size_t kShortText = kMinBlock;
   static constexpr std::size_t kWord = 64;
   // write_word_marked() takes this many marks with no test of whether they

@@ -42,6 +42,43 @@ bool is_utf8(std::string_view bytes) {
 
 bool is_file_name(const Bytes& name) { return name.view().find('\0') == std::string_view::npos; }
 
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any case.
+bool is_device_name(std::string_view stem) {
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (same_letters(stem, device)) return true;
+  }
+  if (stem.size() != 4 || stem[3] < '1' || stem[3] > '9') return false;
+  return same_letters(stem.substr(0, 3), "COM") || same_letters(stem.substr(0, 3), "LPT");
+}
+
+}  // namespace
+
+std::string_view windows_name_refusal(std::string_view name) {
+  const bool drive = name.size() >= 2 && name[1] == ':' && upper(name[0]) >= 'A' && upper(name[0]) <= 'Z';
+  if (drive) name.remove_prefix(2);
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.find(':') != std::string_view::npos)
+    return "a ':' in the name would write a hidden stream on Windows";
+  // Windows takes the part before the first '.', without the spaces that end it.
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  if (is_device_name(stem)) return "the name of a device on Windows";
+  return {};
+}
+
 #ifdef _WIN32
 
 namespace {

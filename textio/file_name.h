@@ -21,6 +21,14 @@ bool is_utf8(std::string_view bytes);
 
 // True when `name` can name a file: it holds no NUL byte.
 bool is_file_name(const Bytes& name);
+// Why a name that is_file_name() refuses names no file.
+inline constexpr std::string_view kNulInName = "a file name cannot hold a NUL byte";
+
+// Why Windows would not make a plain file of the output name `name`, or empty
+// when it would. A ':' in the last part of the name (a drive letter at the
+// start aside) names a hidden stream of another file on NTFS, and a last part
+// such as CON, NUL or COM1, with or without an extension, names a device.
+std::string_view windows_name_refusal(std::string_view name);
 
 // Opens the file `name` with the C library's `mode` ("rb", ...).
 std::FILE* open_file(const Bytes& name, const char* mode);

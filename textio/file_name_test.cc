@@ -36,5 +36,37 @@ TEST(FileNameTest, IsUtf8) {
   }
 }
 
+TEST(FileNameTest, WindowsNameRefusal) {
+  struct Case {
+    std::string name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"board1.brd", false},
+      {"example:.brd", true},   // the stream ".brd" of the file "example"
+      {"b:.brd", false},        // the file ".brd" on the drive B:
+      {"C:board1.brd", false},  // a drive letter before the whole name
+      {"C:\\boards\\board1.brd", false},
+      {"boards\\x:y\\board1.brd", false},  // only the last part is the output's
+      {"sub/a:b", true},
+      {"com1.brd", true},  // the serial port, whatever follows the first dot
+      {"COM9", true},
+      {"Lpt3.x.brd", true},
+      {"con.brd", true},
+      {"sub/nul.brd", true},
+      {"dir\\aux", true},
+      {"prn .brd", true},  // the spaces before the dot are no part of it
+      {"com0.brd", false},
+      {"com10.brd", false},
+      {"com.brd", false},
+      {"console.brd", false},
+      {"xcon.brd", false},
+      {"con1.brd", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!windows_name_refusal(c.name).empty(), c.refused) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace textio

@@ -8,6 +8,7 @@
 #endif
 
 #include "textio/bytes.h"
+#include "textio/reason.h"
 
 namespace textio {
 
@@ -56,6 +57,9 @@ class OutputFile {
   void discard();
   // The bytes go straight into the file of that name (see above).
   bool in_place() const { return in_place_; }
+  // Why the output could not be opened, or why its last write() or commit()
+  // failed.
+  const Reason& failure() const { return failure_; }
 
  private:
 #ifdef _WIN32
@@ -73,7 +77,10 @@ class OutputFile {
 #endif
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);
+  // Keeps the error of the system call that has just failed; false.
+  bool fail();
   bool in_place_ = false;
+  Reason failure_;
 };
 
 }  // namespace textio

@@ -243,24 +243,44 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 }  // namespace
 
 OutputFile::OutputFile(const Bytes& name) {
-  if (name.empty() || !is_file_name(name)) return;
+  if (name.empty()) {
+    failure_.code = ENOENT;
+    return;
+  }
+  if (!is_file_name(name)) {
+    failure_.text = kNulInName;
+    return;
+  }
   // The kernel walks the name first, as open() would: a link loop, a chain
   // of more than 40 links, or a link that the protection of sticky folders
   // forbids (fs.protected_symlinks) ends the output here, before anything is
   // touched.
   struct stat earlier {};
   const bool exists = stat(name.c_str(), &earlier) == 0;
-  if (!exists && errno != ENOENT) return;
+  if (!exists && errno != ENOENT) {
+    fail();
+    return;
+  }
   target_ = resolve_links(name);
   if (exists) {
     struct stat resolved {};
-    if (stat(target_.c_str(), &resolved) != 0 || !same_inode(resolved, earlier)) return;
+    if (stat(target_.c_str(), &resolved) != 0) {
+      fail();
+      return;
+    }
+    if (!same_inode(resolved, earlier)) {
+      failure_.text = "the file changed while it was being opened";
+      return;
+    }
     if (!S_ISREG(earlier.st_mode)) {
       // A device or a FIFO takes the bytes itself; a folder fails to open.
       open_in_place(name);
       return;
     }
-    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return;
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      fail();
+      return;
+    }
     if (!rename_may_replace(target_, earlier)) {
       open_in_place(name);
       return;
@@ -277,7 +297,11 @@ OutputFile::OutputFile(const Bytes& name) {
     // Only a folder that may not be written is written into in place. Any
     // other failure (a full disk, no inode left, too many open files) would
     // fail there as well, after cutting the earlier file.
-    if (folder_refused(error)) open_in_place(name);
+    if (folder_refused(error)) {
+      open_in_place(name);
+    } else {
+      failure_.code = error;
+    }
     return;
   }
   pending_temp.store(temp_.c_str());
@@ -324,6 +348,13 @@ int OutputFile::open_hidden(unsigned mode) {
 void OutputFile::open_in_place(const Bytes& name) {
   in_place_ = true;
   fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd_ < 0) fail();
+}
+
+bool OutputFile::fail() {
+  // The first failure tells why; what fails after it follows from it.
+  if (failure_.empty()) failure_.code = errno;
+  return false;
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -334,7 +365,11 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t written = ::write(fd_, data, n);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return fail();
+    if (written == 0) {
+      failure_.text = "the system wrote nothing";
+      return false;
+    }
     data += written;
     n -= static_cast<std::size_t>(written);
   }
@@ -344,16 +379,16 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
 bool OutputFile::commit() {
   if (fd_ < 0) return false;
   if (in_place_) {
-    const bool closed = close(fd_) == 0;
+    const bool closed = close(fd_) == 0 || fail();
     fd_ = -1;
     return closed;
   }
-  bool done = fsync(fd_) == 0;
-  done = close(fd_) == 0 && done;
+  bool done = fsync(fd_) == 0 || fail();
+  done = (close(fd_) == 0 || fail()) && done;
   fd_ = -1;
   {
     SignalsHeld held;
-    done = done && rename(temp_.c_str(), target_.c_str()) == 0;
+    done = done && (rename(temp_.c_str(), target_.c_str()) == 0 || fail());
     if (!done) unlink(temp_.c_str());
     pending_temp.store(nullptr);
     temp_.clear();

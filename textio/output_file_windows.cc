@@ -100,11 +100,28 @@ bool replace_file(const std::wstring& target, const std::wstring& temp) {
 }  // namespace
 
 OutputFile::OutputFile(const Bytes& name) {
-  if (name.empty() || !is_file_name(name)) return;
+  if (name.empty()) {
+    failure_.code = ERROR_FILE_NOT_FOUND;
+    return;
+  }
+  if (!is_file_name(name)) {
+    failure_.text = kNulInName;
+    return;
+  }
+  // Such a name would put the bytes where no one looks for them.
+  failure_.text = windows_name_refusal(name);
+  if (!failure_.empty()) return;
   target_ = to_utf16(name);
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failure_.text = "it is a folder";
+    return;
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    failure_.code = ERROR_ACCESS_DENIED;
+    return;
+  }
   if (exists) {
     // A device (NUL, CON, ...) is written in place.
     HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -138,7 +155,11 @@ OutputFile::OutputFile(const Bytes& name) {
   // Only a folder that may not be written is written into in place; any
   // other failure (a full disk, a name too long) would fail there as well,
   // after cutting the earlier file.
-  if (error == ERROR_ACCESS_DENIED) open_in_place(name);
+  if (error == ERROR_ACCESS_DENIED) {
+    open_in_place(name);
+  } else {
+    failure_.code = error;
+  }
 }
 
 void OutputFile::open_in_place(const Bytes&) {
@@ -146,7 +167,17 @@ void OutputFile::open_in_place(const Bytes&) {
   replaces_ = false;
   HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) handle_ = handle;
+  if (handle != INVALID_HANDLE_VALUE) {
+    handle_ = handle;
+  } else {
+    fail();
+  }
+}
+
+bool OutputFile::fail() {
+  // The first failure tells why; what fails after it follows from it.
+  if (failure_.empty()) failure_.code = GetLastError();
+  return false;
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -157,7 +188,11 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
   while (n > 0) {
     const DWORD piece = n > (1U << 30) ? (1U << 30) : static_cast<DWORD>(n);
     DWORD written = 0;
-    if (!WriteFile(handle_, data, piece, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(handle_, data, piece, &written, nullptr)) return fail();
+    if (written == 0) {
+      failure_.text = "the system wrote nothing";
+      return false;
+    }
     data += written;
     n -= written;
   }
@@ -167,11 +202,11 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
 bool OutputFile::commit() {
   if (handle_ == nullptr) return false;
   if (in_place_) {
-    const bool closed = CloseHandle(handle_) != 0;
+    const bool closed = CloseHandle(handle_) != 0 || fail();
     handle_ = nullptr;
     return closed;
   }
-  bool done = FlushFileBuffers(handle_) != 0;
+  bool done = FlushFileBuffers(handle_) != 0 || fail();
   // No longer hidden: the attributes of the earlier file that may be set,
   // or those of a plain new one. (ReplaceFile() gives the earlier ones too;
   // a rename keeps what the file has.)
@@ -182,10 +217,10 @@ bool OutputFile::commit() {
   basic.FileAttributes = replaces_ ? attributes_ & kSettable : 0;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   const bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
-  done = CloseHandle(handle_) != 0 && done;
+  done = (CloseHandle(handle_) != 0 || fail()) && done;
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
-  done = done && (replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_));
+  done = done && ((replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_)) || fail());
   // A new file that its handle could not show is shown by its name.
   if (done && !shown && !replaces_) SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!done) DeleteFileW(temp_.c_str());

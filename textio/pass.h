@@ -1,28 +1,64 @@
-// The end of a pass from a source to an output: what both programs do once
-// the filter has run.
+// One pass from a source file to an output file: how both programs open the
+// two files, end the pass, and say what went wrong.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "textio/bytes.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
 namespace textio {
 
-// The messages a pass may end with, shown in this order.
-struct PassFailures {
-  std::string_view cannot_read;   // a read of the source failed: there is no output
-  std::string_view unfinished;    // the source ended before the filter was done
-  std::string_view cannot_write;  // the output could not be written or made final
+// What a program shows when a pass fails: a message on standard output, and
+// its reason on standard error after `program`, the program's name.
+struct PassTexts {
+  std::string_view program;
+  std::string_view cannot_open_source;
+  std::string_view cannot_read_source;  // the source is open, but a read of it failed
+  std::string_view same_file;           // the output would take the place of the source
+  std::string_view cannot_open_dest;
+  std::string_view unfinished;  // the source ended before the filter was done
+  std::string_view cannot_write_dest;
 };
 
-// Closes `source`, then makes `dest` the output when the source was read
-// without a failure, or drops it (an earlier file of its name stays); shows
-// on `console` what went wrong. `finished` is false where the source ended
-// before the filter was done: what was read is the output all the same.
-// True when nothing went wrong.
-bool end_pass(SourceStream& source, DestStream& dest, bool finished, Console& console,
-              const PassFailures& failures);
+// The reasons of the program's own, where no system call failed.
+inline constexpr std::string_view kNoName = "no file name given";
+inline constexpr std::string_view kIsTheOutput = "the output would take its place";
+inline constexpr std::string_view kNoEndMarker = "the file ends before its end marker ^";
+
+// Opens the source, then the output, each once and in this order; where one
+// cannot be opened, shows why and opens nothing more. Then the filter runs
+// over source() and dest(), and end() ends the pass.
+class Pass {
+ public:
+  Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, const PassTexts& texts);
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  // Both files are open.
+  bool is_open() const { return dest_.has_value(); }
+  SourceStream& source() { return *source_; }
+  DestStream& dest() { return *dest_; }
+
+  // Closes the source, then makes the output final when the whole source was
+  // read and `finished` (the filter met its end, where it has one); otherwise
+  // drops the output, and an earlier file of its name stays as it was. Shows
+  // what went wrong. True when nothing did.
+  bool end(bool finished);
+
+ private:
+  // Shows `message` and, on standard error, `subject` and `reason`.
+  void fail(std::string_view message, std::string_view subject, const Reason& reason);
+
+  const Bytes& source_name_;
+  const Bytes& dest_name_;
+  Console& console_;
+  const PassTexts& texts_;
+  std::optional<SourceStream> source_;
+  std::optional<DestStream> dest_;
+};
 
 }  // namespace textio

@@ -8,8 +8,15 @@
 namespace textio {
 
 SourceStream::SourceStream(const Bytes& name) {
+  if (!is_file_name(name)) {
+    failure_.text = kNulInName;
+    return;
+  }
   file_ = open_file(name, "rb");
-  if (file_ == nullptr) return;
+  if (file_ == nullptr) {
+    failure_.code = last_stdio_error();
+    return;
+  }
   // The stream does its own buffering; the C library's would copy every block twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_ = allocate_block(kBlockSize);
@@ -47,7 +54,10 @@ bool SourceStream::refill() {
   }
   const std::size_t n = std::fread(buffer_.get(), 1, kBlockSize, file_);
   if (n == 0) {
-    if (std::ferror(file_)) failed_ = true;
+    if (std::ferror(file_)) {
+      failed_ = true;
+      failure_.code = last_stdio_error();
+    }
     stop();
     return false;
   }

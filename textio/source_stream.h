@@ -13,6 +13,7 @@
 
 #include "textio/bytes.h"
 #include "textio/dest_stream.h"
+#include "textio/reason.h"
 #include "textio/stop_set.h"
 
 namespace textio {
@@ -127,6 +128,8 @@ class SourceStream {
   bool ended() const { return ended_; }
   // A read from the file failed; the text read before it stays valid.
   bool failed() const { return failed_; }
+  // Why the file could not be opened (is_open() is false) or read (failed()).
+  const Reason& failure() const { return failure_; }
 
   // Closes the file; later reads report the end. Safe to call twice.
   void close();
@@ -148,6 +151,7 @@ class SourceStream {
   std::uint64_t blocks_ = 0;
   bool ended_ = false;
   bool failed_ = false;
+  Reason failure_;
 };
 
 }  // namespace textio

@@ -1,0 +1,194 @@
+// Each failure of either program says why: its message on standard output,
+// as ever, and one line on standard error in the form of Unix tools,
+// "PROGRAM: NAME: REASON", with the system's words for the failed call.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/harness.h"
+
+namespace brdtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+  std::string path;
+  std::string name;
+  std::string output;  // what it writes from "board.brd"
+  // Its replies for the source `board`, and what it shows before a failure
+  // message, for the output `output`.
+  std::function<std::string(const std::string& board)> replies;
+  std::function<std::string(const std::string& output)> prompts;
+};
+
+const Program kPrograms[] = {
+    {BRDPATCH_PATH, "brdpatch", "generated.brd", [](const std::string& board) { return board + "\n"; },
+     [](const std::string&) { return std::string("enter file name: "); }},
+    {BRDCLONE_PATH, "brdclone", "board1.brd", [](const std::string& board) { return board + "\n1\n"; },
+     [](const std::string& output) { return "enter file name:enter number of files" + output + "\n"; }},
+};
+
+// What a failure shows: the message, and the reason's name and words. A
+// reason of the system's is its errno; under wine only its form is checked.
+struct Expected {
+  std::string message;
+  std::string subject;
+  int error = 0;
+  std::string words{};  // the program's own words, where no call failed
+};
+
+struct Case {
+  const char* name;
+  std::string board = "board.brd";                     // the source name typed
+  std::string output{};                                // the output, when not the program's own
+  bool unprivileged = false;                           // run as the user nobody when the tests run as root
+  std::function<std::string(const Program&)> arrange;  // makes the folder; a reason to skip, or empty
+  std::function<Expected(const Program&, const std::string& output)> expected;
+};
+
+class ReasonsTest : public ProgramTest {};
+
+TEST_F(ReasonsTest, EveryFailureSaysWhy) {
+  const std::string long_name(300, 'x');  // longer than any name a folder takes
+  const Case cases[] = {
+      {.name = "MissingSource",
+       .arrange = [](const Program&) { return std::string(); },
+       .expected =
+           [](const Program&, const std::string&) {
+             return Expected{"could not open source file", "board.brd", ENOENT};
+           }},
+      {.name = "SourceNameTooLong",
+       .board = long_name + ".brd",
+       .output = long_name + "1.brd",
+       .arrange = [](const Program&) { return std::string(); },
+       .expected =
+           [long_name](const Program&, const std::string&) {
+             return Expected{"could not open source file", long_name + ".brd", ENAMETOOLONG};
+           }},
+      {.name = "SourceIsAFolder",
+       .arrange =
+           [this](const Program&) {
+             fs::create_directory(path("board.brd"));
+             return std::string();
+           },
+       .expected =
+           [](const Program&, const std::string&) {
+             // Windows refuses to open a folder at all.
+             return Expected{
+                 testing_windows_build() ? "could not open source file" : "could not read source file",
+                 "board.brd", EISDIR};
+           }},
+      {.name = "NoName",
+       .board = "",
+       .output = "",
+       .arrange = [](const Program&) { return std::string(); },
+       .expected =
+           [](const Program&, const std::string&) {
+             return Expected{"could not open source file", "", 0, "no file name given"};
+           }},
+      {.name = "OutputIsTheSource",
+       .board = "board",
+       .output = "board",
+       .arrange =
+           [this](const Program& p) {
+             if (p.name == "brdpatch") fs::create_symlink("generated.brd", path("board"));
+             write_file(p.name == "brdpatch" ? "generated.brd" : "board", "N-^");
+             return std::string();
+           },
+       .expected =
+           [](const Program&, const std::string&) {
+             return Expected{"source and dest are the same file", "board", 0,
+                             "the output would take its place"};
+           }},
+      {.name = "OutputIsAFolder",
+       .arrange =
+           [this](const Program& p) {
+             write_file("board.brd", "N-^");
+             fs::create_directory(path(p.output));
+             return std::string();
+           },
+       .expected =
+           [](const Program&, const std::string& output) {
+             return Expected{"could not open dest file", output, EISDIR,
+                             testing_windows_build() ? "it is a folder" : ""};
+           }},
+      // Root may write any file; on Windows a read-only file is refused to all.
+      {.name = "OutputIsReadOnly",
+       .unprivileged = !testing_windows_build(),
+       .arrange =
+           [this](const Program& p) {
+             write_file("board.brd", "N-^");
+             write_file(p.output, "earlier^");
+             fs::permissions(path(p.output), static_cast<fs::perms>(0444));
+             return std::string();
+           },
+       .expected =
+           [](const Program&, const std::string& output) {
+             return Expected{"could not open dest file", output, EACCES};
+           }},
+      {.name = "FullDisk",
+       .arrange =
+           [this](const Program& p) {
+             if (testing_windows_build() || !fs::exists("/dev/full")) return std::string("no /dev/full here");
+             write_file("board.brd", "N-^");
+             fs::create_symlink("/dev/full", path(p.output));
+             return std::string();
+           },
+       .expected =
+           [](const Program&, const std::string& output) {
+             return Expected{"could not write dest file", output, ENOSPC};
+           }},
+  };
+  for (const Program& program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program.name + ", " + c.name);
+      clear();
+      const std::string skip = c.arrange(program);
+      if (!skip.empty()) continue;
+      const std::string output = c.output.empty() && c.board == "board.brd" ? program.output : c.output;
+      const std::string shown_output = program.name == "brdpatch" ? "generated.brd" : output;
+      std::string program_path = program.path;
+      if (c.unprivileged && geteuid() == 0) {
+        // A copy of the program that the user nobody may run.
+        program_path = path(fs::path(program.path).filename()).string();
+        fs::copy_file(program.path, program_path);
+        fs::permissions(dir(), static_cast<fs::perms>(0777));
+      }
+      const Outcome result = run(program_path, program.replies(c.board), Stdin::kReplies, Stdout::kCaptured,
+                                 Child{.unprivileged = c.unprivileged});
+      const Expected expected = c.expected(program, shown_output);
+      EXPECT_EQ(result.console, program.prompts(shown_output) + "\n" + expected.message);
+      EXPECT_EQ(result.status, 1);
+      const std::string lead =
+          program.name + ": " + (expected.subject.empty() ? "" : expected.subject + ": ");
+      if (!expected.words.empty() || !testing_windows_build()) {
+        const std::string words = expected.words.empty() ? std::strerror(expected.error) : expected.words;
+        EXPECT_EQ(result.reasons, lead + words + "\n");
+      } else {
+        // The system's words on Windows are FormatMessage's, in wine's language.
+        EXPECT_EQ(result.reasons.rfind(lead, 0), 0U) << result.reasons;
+        EXPECT_GT(result.reasons.size(), lead.size() + 1) << result.reasons;
+        EXPECT_EQ(result.reasons.find('\n'), result.reasons.size() - 1) << result.reasons;
+      }
+    }
+  }
+}
+
+TEST_F(ReasonsTest, RunThatSucceedsWritesNothingToStandardError) {
+  write_file("board.brd", "T1 1 2 3 4 5 6 N-1^");
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reasons, "");
+  }
+}
+
+}  // namespace
+}  // namespace brdtest

@@ -1,0 +1,56 @@
+#include "textio/reason.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "textio/file_name.h"
+#else
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace textio {
+
+#ifdef _WIN32
+
+SystemError last_error() { return GetLastError(); }
+
+SystemError last_stdio_error() { return _doserrno != 0 ? _doserrno : GetLastError(); }
+
+Bytes words_of(const Reason& reason) {
+  if (reason.code == 0) return Bytes(reason.text.empty() ? std::string_view("unknown error") : reason.text);
+  wchar_t text[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, reason.code,
+                           0, text, sizeof text / sizeof text[0], nullptr);
+  // A system message is a sentence with a line break after it.
+  while (n > 0 &&
+         (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ' || text[n - 1] == L'.'))
+    --n;
+  if (n == 0) {
+    Bytes words("error ");
+    char digits[16];
+    int at = sizeof digits;
+    for (unsigned long code = reason.code; code != 0 || at == sizeof digits; code /= 10)
+      digits[--at] = static_cast<char>('0' + code % 10);
+    words.append({digits + at, sizeof digits - at});
+    return words;
+  }
+  return Bytes(to_utf8(std::wstring_view(text, n)));
+}
+
+#else
+
+SystemError last_error() { return errno; }
+
+SystemError last_stdio_error() { return errno; }
+
+Bytes words_of(const Reason& reason) {
+  if (reason.code == 0) return Bytes(reason.text.empty() ? std::string_view("unknown error") : reason.text);
+  return Bytes(std::strerror(reason.code));
+}
+
+#endif
+
+}  // namespace textio

@@ -1,0 +1,38 @@
+// Why a file could not be opened, read or written: the words that follow a
+// failure message on standard error, as in "brdpatch: generated.brd:
+// Permission denied".
+#pragma once
+
+#include <string_view>
+
+#include "textio/bytes.h"
+
+namespace textio {
+
+#ifdef _WIN32
+using SystemError = unsigned long;  // as GetLastError() gives it
+#else
+using SystemError = int;  // as errno holds it
+#endif
+
+// The error of the system call that has just failed: errno, or on Windows
+// GetLastError().
+SystemError last_error();
+// The same for a call of the C library's stdio (fopen(), fread(), ...), which
+// on Windows keeps the system's code in _doserrno.
+SystemError last_stdio_error();
+
+// The system's error code of a failure, or the program's own words where no
+// system call failed (a name that Windows would take for a device, say).
+struct Reason {
+  SystemError code = 0;
+  std::string_view text{};  // a text that outlives the reason
+
+  bool empty() const { return code == 0 && text.empty(); }
+};
+
+// The reason in words: `text`, or the system's description of `code`
+// (strerror(); on Windows FormatMessage(), as UTF-8 without its final period).
+Bytes words_of(const Reason& reason);
+
+}  // namespace textio
