@@ -127,7 +127,9 @@ TEST_F(BrdcloneTest, CopyNamedAsAWindowsDeviceIsRefusedThere) {
     SCOPED_TRACE(c.board);
     write_file(c.board, "VCC");
     const Outcome result = run(kBrdclone, c.board + "\n2\n");
-    EXPECT_EQ(result.console, kPrompts + c.copy2 + "\n" + refusal + c.copy1 + "\n" + refusal);
+    std::string console = kPrompts;
+    for (const std::string& copy : {c.copy2, c.copy1}) console.append(copy).append("\n").append(refusal);
+    EXPECT_EQ(result.console, console);
     EXPECT_EQ(result.status, refused ? 1 : 0);
     if (refused) {
       EXPECT_EQ(result.reasons, "brdclone: " + c.copy2 + ": the name of a device on Windows\n" +
