@@ -204,8 +204,16 @@ std::vector<std::string> ProgramTest::files(const std::string& sub) const {
 
 namespace brdtest {
 
-const std::vector<int> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
-                                         SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+const std::vector<int> kEndingSignals = [] {
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
+                              SIGXFSZ, SIGPWR,  SIGIO,  SIGSYS,  SIGTRAP, SIGVTALRM, SIGPROF};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  // Every real-time signal, too.
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}();
 
 bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
 

@@ -332,6 +332,35 @@ const Situation kSituations[] = {
        plan.replies = board.string() + "\n";
        return plan;
      }},
+    {"OverlayOnTwoFileSystems",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true, "strace"); !skip.empty()) return skipped(skip);
+       // The folder is an overlay of a folder on this disk and a tmpfs: its
+       // files report their layer's device, and the folder the overlay's.
+       // Still no mount point: the earlier output is replaced, so a failure
+       // at the end keeps it whole.
+       const fs::path lower = t.dir().string() + ".lower";
+       const fs::path upper = t.dir().string() + ".upper";
+       fs::create_directory(lower);
+       fs::create_directory(upper);
+       t.at_end([lower, upper] {
+         fs::remove_all(lower);
+         fs::remove_all(upper);
+       });
+       std::ofstream(lower / "board.brd", std::ios::binary) << kBoard;
+       std::ofstream(lower / p.output, std::ios::binary) << kEarlier;
+       if (mount("tmpfs", upper.c_str(), "tmpfs", 0, "size=16m") != 0)
+         return skipped("cannot mount a tmpfs here");
+       t.at_end([upper] { umount(upper.c_str()); });
+       fs::create_directory(upper / "upper");
+       fs::create_directory(upper / "work");
+       const std::string options = "lowerdir=" + lower.string() + ",upperdir=" + (upper / "upper").string() +
+                                   ",workdir=" + (upper / "work").string();
+       if (mount("overlay", t.dir().c_str(), "overlay", 0, options.c_str()) != 0)
+         return skipped("cannot mount an overlay here");
+       t.at_end([dir = t.dir()] { umount(dir.c_str()); });
+       return fails(kCannotWrite, traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}));
+     }},
     {"FileBoundOverTheOutput",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
@@ -599,21 +628,32 @@ TEST_F(ReplacementTest, Modes) {
       {022, 0, static_cast<fs::perms>(0644)},  // a new one gets what a create gives
       {077, 0, static_cast<fs::perms>(0600)},
   };
-  for (const Program& program : kPrograms) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(program.path + ", umask " + std::to_string(c.umask) + ", earlier " +
-                   std::to_string(c.earlier));
-      write_file("board.brd", kBoard);
-      if (c.earlier != 0) {
-        write_file(program.output, kEarlier);
-        fs::permissions(path(program.output), static_cast<fs::perms>(c.earlier));
+  // A write by a user other than root clears the set-user-ID and set-group-ID
+  // bits: run as the user nobody too, on that user's own file.
+  constexpr uid_t kNobody = 65534;
+  for (const bool unprivileged : {false, true}) {
+    if (unprivileged && geteuid() != 0) continue;  // the run as self is unprivileged already
+    for (const Program& program : kPrograms) {
+      const std::string runs = unprivileged ? copy_for_nobody(program.path) : program.path;
+      if (unprivileged) fs::permissions(dir(), static_cast<fs::perms>(0777));
+      for (const Case& c : cases) {
+        SCOPED_TRACE(program.path + ", umask " + std::to_string(c.umask) + ", earlier " +
+                     std::to_string(c.earlier) + (unprivileged ? ", as nobody" : ""));
+        write_file("board.brd", kBoard);
+        if (c.earlier != 0) {
+          write_file(program.output, kEarlier);
+          if (unprivileged) {
+            ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
+          }
+          fs::permissions(path(program.output), static_cast<fs::perms>(c.earlier));
+        }
+        const Outcome result = run(runs, program.replies, Stdin::kReplies, Stdout::kCaptured,
+                                   Child{.umask = c.umask, .unprivileged = unprivileged});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(read_file(program.output), program.made);
+        EXPECT_EQ(fs::status(path(program.output)).permissions(), c.expected);
+        fs::remove(path(program.output));
       }
-      const Outcome result =
-          run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, Child{.umask = c.umask});
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(read_file(program.output), program.made);
-      EXPECT_EQ(fs::status(path(program.output)).permissions(), c.expected);
-      fs::remove(path(program.output));
     }
   }
 }

@@ -74,6 +74,15 @@ class OutputFile {
   Bytes target_;  // the file to be replaced: the name, or where its links lead
   Bytes temp_;    // the hidden file, while it exists
   int fd_ = -1;
+  // What the file replaced had, for the hidden file to take on once its
+  // last byte is written: a write by a user other than root clears the
+  // set-user-ID and set-group-ID bits.
+  bool replaces_ = false;
+  unsigned earlier_uid_ = 0;
+  unsigned earlier_gid_ = 0;
+  unsigned earlier_mode_ = 0;
+  // Gives the hidden file the owner, attributes and mode of the earlier one.
+  void take_on_earlier();
 #endif
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);

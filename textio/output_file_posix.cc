@@ -24,10 +24,46 @@ namespace textio {
 
 namespace {
 
-// Every signal whose default action ends the process, but for SIGPIPE (which
-// the console ignores) and those that come of a fault in the program itself.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+// Whether the default action of `signal` ends the process, and a handler may
+// remove the hidden file first. POSIX gives every signal that action but for
+// a few: those it ignores, stops or continues on, and SIGKILL, which no
+// handler sees. SIGPIPE is left out too (the console ignores it), and so are
+// the signals of a fault in the program itself, which no longer runs as
+// written by then.
+bool ends_the_run(int signal) {
+  switch (signal) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGKILL:
+    case SIGPIPE:
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGABRT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The highest signal number, the real-time signals included.
+int last_signal() {
+#ifdef SIGRTMAX
+  return SIGRTMAX;
+#else
+  return NSIG - 1;
+#endif
+}
+
+// Every signal that ends_the_run(); made by install_handlers().
+sigset_t ending_signals;
 
 // The hidden file that a signal must remove, or null; a program has one
 // output open at a time. Only the handler reads it; it is set and cleared
@@ -50,14 +86,19 @@ void install_handlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  sigemptyset(&ending_signals);
+  for (int signal = 1; signal <= last_signal(); ++signal) {
+    if (ends_the_run(signal)) sigaddset(&ending_signals, signal);
+  }
   struct sigaction action {};
   action.sa_handler = remove_pending_temp;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_mask = ending_signals;
   action.sa_flags = SA_RESTART;
-  for (const int signal : kEndingSignals) {
+  for (int signal = 1; signal <= last_signal(); ++signal) {
+    // The C library keeps a few real-time signals for itself: sigaction()
+    // refuses those.
     struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+    if (ends_the_run(signal) && sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
       sigaction(signal, &action, nullptr);
   }
 }
@@ -66,12 +107,7 @@ void install_handlers() {
 // never there without the handler knowing it.
 class SignalsHeld {
  public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kEndingSignals) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &old_);
-  }
+  SignalsHeld() { sigprocmask(SIG_BLOCK, &ending_signals, &old_); }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
@@ -118,22 +154,41 @@ bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether rename() may put a new file in the place of `target`, which is
-// `earlier`. It may not where `target` is a mount point, nor in a sticky
-// folder where the process owns neither the file nor the folder.
-bool rename_may_replace(const Bytes& target, const struct stat& earlier) {
-  struct stat folder {};
-  if (stat(folder_of(target).c_str(), &folder) != 0) return true;  // the rename will tell
-  if (folder.st_dev != earlier.st_dev) return false;
+// Whether `target`, which is `file`, is mounted over its folder, which is
+// `folder`. Told by the mount that each is on: an overlay whose layers lie on
+// two file systems gives its folders its own device and its files their
+// layer's, so the devices alone would take every such file for a mount point.
+// Only a kernel that names no mount falls back on the devices.
+bool is_mount_point([[maybe_unused]] const Bytes& target, const struct stat& folder,
+                    const struct stat& file) {
+#ifdef STATX_MNT_ID
+  struct statx of_file {};
+  struct statx of_folder {};
+  if (statx(AT_FDCWD, target.c_str(), 0, STATX_MNT_ID, &of_file) == 0 &&
+      statx(AT_FDCWD, folder_of(target).c_str(), 0, STATX_MNT_ID, &of_folder) == 0 &&
+      (of_file.stx_mask & STATX_MNT_ID) != 0 && (of_folder.stx_mask & STATX_MNT_ID) != 0) {
+    return of_file.stx_mnt_id != of_folder.stx_mnt_id;
+  }
+#endif
 #ifdef STATX_ATTR_MOUNT_ROOT
   // A file bound over another one of the same file system.
   struct statx extended {};
   if (statx(AT_FDCWD, target.c_str(), 0, 0, &extended) == 0 &&
       (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
       (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return false;
+    return true;
   }
 #endif
+  return folder.st_dev != file.st_dev;
+}
+
+// Whether rename() may put a new file in the place of `target`, which is
+// `earlier`. It may not where `target` is a mount point, nor in a sticky
+// folder where the process owns neither the file nor the folder.
+bool rename_may_replace(const Bytes& target, const struct stat& earlier) {
+  struct stat folder {};
+  if (stat(folder_of(target).c_str(), &folder) != 0) return true;  // the rename will tell
+  if (is_mount_point(target, folder, earlier)) return false;
   const uid_t self = geteuid();
   return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
 }
@@ -306,15 +361,22 @@ OutputFile::OutputFile(const Bytes& name) {
   }
   pending_temp.store(temp_.c_str());
   if (exists) {
-    // As close to the earlier file as the process may make it. chown() drops
-    // the set-user-ID and set-group-ID bits, so the mode comes last.
-    if (fchown(fd_, earlier.st_uid, earlier.st_gid) != 0 &&
-        fchown(fd_, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-      // Neither may be set: the file is the process's own, as a new one would be.
-    }
-    copy_attributes(target_.c_str(), fd_);
-    fchmod(fd_, earlier.st_mode & 07777);
+    replaces_ = true;
+    earlier_uid_ = earlier.st_uid;
+    earlier_gid_ = earlier.st_gid;
+    earlier_mode_ = earlier.st_mode & 07777;
   }
+}
+
+void OutputFile::take_on_earlier() {
+  // As close to the earlier file as the process may make it. chown() drops
+  // the set-user-ID and set-group-ID bits, so the mode comes last.
+  if (fchown(fd_, earlier_uid_, earlier_gid_) != 0 &&
+      fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
+    // Neither may be set: the file is the process's own, as a new one would be.
+  }
+  copy_attributes(target_.c_str(), fd_);
+  fchmod(fd_, earlier_mode_);
 }
 
 int OutputFile::open_hidden(unsigned mode) {
@@ -379,10 +441,16 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
 bool OutputFile::commit() {
   if (fd_ < 0) return false;
   if (in_place_) {
-    const bool closed = close(fd_) == 0 || fail();
+    // A plain file written in place reaches the disk before "done" too; a
+    // device or a FIFO has no disk to reach.
+    struct stat written {};
+    bool done = fstat(fd_, &written) == 0 || fail();
+    done = done && (!S_ISREG(written.st_mode) || fsync(fd_) == 0 || fail());
+    done = (close(fd_) == 0 || fail()) && done;
     fd_ = -1;
-    return closed;
+    return done;
   }
+  if (replaces_) take_on_earlier();
   bool done = fsync(fd_) == 0 || fail();
   done = (close(fd_) == 0 || fail()) && done;
   fd_ = -1;
