@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -681,6 +682,35 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
     char note[16] = {};
     EXPECT_EQ(getxattr(output.c_str(), "user.note", note, sizeof note), 4);
     EXPECT_EQ(std::string(note), "kept");
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
+  if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
+  if (!have("strace")) GTEST_SKIP() << "needs strace";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    const std::string output = path(program.output).string();
+    // The owning group may do nothing, the user nobody may read and write:
+    // the mode's group bits are the ACL's mask, rw.
+    fs::permissions(output, static_cast<fs::perms>(0640));
+    ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
+    ASSERT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0660));
+
+    // As on a file system that takes no ACL: every attribute is refused.
+    const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+                               traced({"-e", "trace=fsetxattr", "-e", "inject=fsetxattr:error=EOPNOTSUPP"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console, program.console);
+    EXPECT_EQ(read_file(program.output), program.made);
+    // Without the ACL, the group gets what its own entry gave it: nothing.
+    EXPECT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
+    EXPECT_EQ(result.reasons, fs::path(program.path).filename().string() + ": " + program.output +
+                                  ": permissions not kept: " + std::strerror(EOPNOTSUPP) + "\n");
     clear();
   }
 }

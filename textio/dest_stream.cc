@@ -47,6 +47,8 @@ bool DestStream::close() {
       } else if (!file_->commit()) {
         failed_ = true;
         failure_ = file_->failure();
+      } else {
+        not_kept_ = file_->not_kept();
       }
     }
     file_.reset();

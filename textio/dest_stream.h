@@ -166,6 +166,9 @@ class DestStream {
   // Why the file could not be opened (is_open() is false), written or made
   // the output (failed()).
   const Reason& failure() const { return failure_; }
+  // What the output that close() made could not keep of the earlier file
+  // it replaced (see OutputFile::not_kept()).
+  const Reason& not_kept() const { return not_kept_; }
 
  private:
   void put_byte(unsigned char b) {
@@ -189,6 +192,7 @@ class DestStream {
   unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
   bool failed_ = false;
   Reason failure_;
+  Reason not_kept_;
   static constexpr std::size_t kShortText = kMinBlock;
   static constexpr std::size_t kWord = 64;
   // write_word_marked() takes this many marks with no test of whether they

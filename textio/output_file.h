@@ -60,6 +60,10 @@ class OutputFile {
   // Why the output could not be opened, or why its last write() or commit()
   // failed.
   const Reason& failure() const { return failure_; }
+  // What a commit() that replaced an earlier file could not give the new
+  // one of the earlier one's owner, group, attributes or mode; empty when
+  // it gave all. The new file grants no one more than the earlier one did.
+  const Reason& not_kept() const { return not_kept_; }
 
  private:
 #ifdef _WIN32
@@ -90,6 +94,7 @@ class OutputFile {
   bool fail();
   bool in_place_ = false;
   Reason failure_;
+  Reason not_kept_;
 };
 
 }  // namespace textio

@@ -258,16 +258,40 @@ bool lists_name(const Bytes& list, std::string_view wanted) {
 }
 #endif
 
+#ifdef __linux__
+// The permissions of the owning group in the access ACL `acl`, as the kernel
+// stores it (a version, then entries of a tag, permissions and an ID), or -1
+// where it has none.
+int owning_group_permissions(std::string_view acl) {
+  constexpr std::size_t kHeader = 4;
+  constexpr std::size_t kEntry = 8;
+  constexpr unsigned kGroupObj = 0x04;  // ACL_GROUP_OBJ
+  for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+    const auto byte = [&](std::size_t i) {
+      return static_cast<unsigned>(static_cast<unsigned char>(acl[at + i]));
+    };
+    if ((byte(0) | byte(1) << 8) == kGroupObj) return static_cast<int>((byte(2) | byte(3) << 8) & 07);
+  }
+  return -1;
+}
+#endif
+
 // Gives the file `fd` the extended attributes of the file `from` (its ACL is
 // one of them), those that the process may read and set. What `fd` has and
-// `from` has not (a default ACL of the folder, say) it drops.
-void copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd) {
+// `from` has not (a default ACL of the folder, say) it drops. Returns why an
+// attribute could not be given, and in `mode` the permission bits that the
+// file may then have: where the ACL is lost, the group bits of a mode with
+// an ACL are its mask, and would give the owning group what its ACL entry
+// did not, so they become that entry's.
+Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd,
+                       [[maybe_unused]] unsigned& mode) {
+  Reason not_kept;
 #ifdef __linux__
   const Bytes wanted = attribute_names(from, -1);
   const Bytes present = attribute_names(nullptr, fd);
   const char* name = nullptr;
   for (std::size_t at = 0; next_name(present, at, name);) {
-    if (!lists_name(wanted, name)) fremovexattr(fd, name);
+    if (!lists_name(wanted, name) && fremovexattr(fd, name) != 0 && not_kept.empty()) not_kept.code = errno;
   }
   Bytes value;
   for (std::size_t at = 0; next_name(wanted, at, name);) {
@@ -276,9 +300,16 @@ void copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd)
     value.resize(static_cast<std::size_t>(size) + 1);
     const ssize_t got = getxattr(from, name, value.data(), value.size());
     if (got < 0) continue;
-    fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0);
+    const std::string_view attribute(value.data(), static_cast<std::size_t>(got));
+    if (fsetxattr(fd, name, attribute.data(), attribute.size(), 0) == 0) continue;
+    if (not_kept.empty()) not_kept.code = errno;
+    if (std::string_view(name) == "system.posix_acl_access") {
+      const int group = owning_group_permissions(attribute);
+      if (group >= 0) mode = (mode & ~070U) | static_cast<unsigned>(group) << 3;
+    }
   }
 #endif
+  return not_kept;
 }
 
 // Makes the new name reach the disk, as fsync() did for the bytes. The file
@@ -371,12 +402,22 @@ OutputFile::OutputFile(const Bytes& name) {
 void OutputFile::take_on_earlier() {
   // As close to the earlier file as the process may make it. chown() drops
   // the set-user-ID and set-group-ID bits, so the mode comes last.
-  if (fchown(fd_, earlier_uid_, earlier_gid_) != 0 &&
-      fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
-    // Neither may be set: the file is the process's own, as a new one would be.
+  Reason not_kept;
+  if (fchown(fd_, earlier_uid_, earlier_gid_) != 0) {
+    not_kept.code = errno;
+    // The group alone, then.
+    if (fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
+      // Neither: the file stays the process's own, as a new one would be.
+    }
   }
-  copy_attributes(target_.c_str(), fd_);
-  fchmod(fd_, earlier_mode_);
+  unsigned mode = earlier_mode_;
+  const Reason attributes = copy_attributes(target_.c_str(), fd_, mode);
+  if (not_kept.empty()) not_kept = attributes;
+  if (fchmod(fd_, mode) != 0 && not_kept.empty()) not_kept.code = errno;
+  if (!not_kept.empty()) {
+    not_kept_ = not_kept;
+    not_kept_.about = kPermissionsNotKept;
+  }
 }
 
 int OutputFile::open_hidden(unsigned mode) {

@@ -89,12 +89,19 @@ bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) 
 // Puts `temp` in the place of `target` with ReplaceFile(), which keeps the
 // ACL, attributes and streams of `target`. Not every file system has it (some
 // network shares, and wine); where it fails with both files still there, a
-// rename does the replacing, as for a new file.
+// rename does the replacing, as for a new file. ReplaceFile() may also fail
+// half-way, with the earlier file gone and the result still under its hidden
+// name (ERROR_UNABLE_TO_MOVE_REPLACEMENT): the rename then puts the result in
+// its place.
 bool replace_file(const std::wstring& target, const std::wstring& temp) {
   if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr) != 0)
     return true;
-  return exists(target) && exists(temp) && rename_file(temp, target);
+  const DWORD error = GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) return rename_file(temp, target);
+  const bool renamed = exists(target) && exists(temp) && rename_file(temp, target);
+  if (!renamed) SetLastError(error);
+  return renamed;
 }
 
 }  // namespace
@@ -223,7 +230,9 @@ bool OutputFile::commit() {
   done = done && ((replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_)) || fail());
   // A new file that its handle could not show is shown by its name.
   if (done && !shown && !replaces_) SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!done) DeleteFileW(temp_.c_str());
+  // The hidden file goes only where the earlier file is still there (or there
+  // was none): a run never ends with neither.
+  if (!done && (!replaces_ || exists(target_))) DeleteFileW(temp_.c_str());
   pending_temp.clear();
   temp_.clear();
   return done;

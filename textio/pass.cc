@@ -50,6 +50,8 @@ bool Pass::end(bool finished) {
     fail(texts_.unfinished, source_name_, {.text = kNoEndMarker});
   }
   if (!written) fail(texts_.cannot_write_dest, dest_name_, dest.failure());
+  // The run succeeds all the same; standard output says nothing of it.
+  if (written && !dest.not_kept().empty()) console_.explain(texts_.program, dest_name_, dest.not_kept());
   return read && finished && written;
 }
 

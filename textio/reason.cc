@@ -13,14 +13,26 @@
 
 namespace textio {
 
+namespace {
+
+// The words for a failure of the program's own, where no call failed.
+Bytes words_of_text(const Reason& reason) {
+  return Bytes(reason.text.empty() ? std::string_view("unknown error") : reason.text);
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 SystemError last_error() { return GetLastError(); }
 
 SystemError last_stdio_error() { return _doserrno != 0 ? _doserrno : GetLastError(); }
 
-Bytes words_of(const Reason& reason) {
-  if (reason.code == 0) return Bytes(reason.text.empty() ? std::string_view("unknown error") : reason.text);
+namespace {
+
+// The system's words for the failure itself.
+Bytes words_of_code(const Reason& reason) {
+  if (reason.code == 0) return words_of_text(reason);
   wchar_t text[512];
   DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, reason.code,
                            0, text, sizeof text / sizeof text[0], nullptr);
@@ -40,17 +52,32 @@ Bytes words_of(const Reason& reason) {
   return Bytes(to_utf8(std::wstring_view(text, n)));
 }
 
+}  // namespace
+
 #else
 
 SystemError last_error() { return errno; }
 
 SystemError last_stdio_error() { return errno; }
 
-Bytes words_of(const Reason& reason) {
-  if (reason.code == 0) return Bytes(reason.text.empty() ? std::string_view("unknown error") : reason.text);
+namespace {
+
+// The system's words for the failure itself.
+Bytes words_of_code(const Reason& reason) {
+  if (reason.code == 0) return words_of_text(reason);
   return Bytes(std::strerror(reason.code));
 }
 
+}  // namespace
+
 #endif
+
+Bytes words_of(const Reason& reason) {
+  if (reason.about.empty()) return words_of_code(reason);
+  Bytes words(reason.about);
+  words.append(": ");
+  words.append(words_of_code(reason));
+  return words;
+}
 
 }  // namespace textio

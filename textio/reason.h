@@ -26,13 +26,19 @@ SystemError last_stdio_error();
 // system call failed (a name that Windows would take for a device, say).
 struct Reason {
   SystemError code = 0;
-  std::string_view text{};  // a text that outlives the reason
+  std::string_view text{};   // a text that outlives the reason
+  std::string_view about{};  // what it is the reason for, where not the failure itself
 
   bool empty() const { return code == 0 && text.empty(); }
 };
 
+// What the run could not keep of the file it replaced, which it replaced all
+// the same.
+inline constexpr std::string_view kPermissionsNotKept = "permissions not kept";
+
 // The reason in words: `text`, or the system's description of `code`
-// (strerror(); on Windows FormatMessage(), as UTF-8 without its final period).
+// (strerror(); on Windows FormatMessage(), as UTF-8 without its final period),
+// after "ABOUT: " where there is `about`.
 Bytes words_of(const Reason& reason);
 
 }  // namespace textio
