@@ -1,6 +1,7 @@
 // Both programs replace an earlier output only with a finished one: a run
 // that fails or is interrupted leaves the folder as it was, whatever the file
 // system does on the way.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -140,7 +142,8 @@ struct Plan {
   std::string replies{};  // the replies, when not the program's own
   std::string output{};   // the output's name, when not the program's own
   // Where the bytes of a finished output land, below the folder; empty when
-  // the run must fail with `message` and leave the folder as it was.
+  // the run must fail with `message` and leave the folder as it was. A run
+  // into a file in place may fail with `message` after its bytes landed.
   std::string lands{};
   std::string message{};
 };
@@ -179,24 +182,34 @@ Child traced(std::vector<std::string> strace_args) {
   return child;
 }
 
-// The number of close() calls a run makes up to that of its hidden file,
-// seen in a run under strace that is then undone.
-int close_of_hidden_file(ReplacementTest& test, const Program& program, const fs::path& log) {
+// The number of `call` calls (close, write) that a run makes up to the first
+// one on its output: the hidden file, or (`in_place`) the output itself.
+// Seen in a trial run under strace; the caller undoes what it wrote.
+int call_on_output(ReplacementTest& test, const Program& program, const std::string& call, bool in_place) {
+  const fs::path log = test.dir().string() + ".strace";
   Child child;
-  child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat,close"};
+  child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat," + call};
   test.run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child);
   std::ifstream lines(log);
-  const std::regex opened("openat\\(AT_FDCWD, \"\\." + program.output + "\\.[^\"]*\".* = ([0-9]+)$");
+  const std::string output = in_place ? program.output : "\\." + program.output + "\\.[^\"]*";
+  const std::regex opened("openat\\([^,]*, \"" + output + "\".* = ([0-9]+)$");
   std::string fd;
-  int closes = 0;
+  std::regex on_output;  // close(FD) or write(FD, ...)
+  const std::string any_call = " " + call + "(";
+  int calls = 0;
   for (std::string line; std::getline(lines, line);) {
     std::smatch match;
-    if (fd.empty() && std::regex_search(line, match, opened)) fd = match[1];
-    if (line.find(" close(") == std::string::npos) continue;
-    ++closes;
-    if (!fd.empty() && line.find(" close(" + fd + ")") != std::string::npos) return closes;
+    if (fd.empty() && std::regex_search(line, match, opened)) {
+      fd = match[1];
+      on_output = std::regex(std::string(" ").append(call).append("\\(").append(fd).append("[,)]"));
+    }
+    if (line.find(any_call) == std::string::npos) continue;
+    ++calls;
+    if (!fd.empty() && std::regex_search(line, on_output)) break;
   }
-  return 0;
+  fs::remove(log);
+  if (fd.empty()) ADD_FAILURE() << "the trial run opened no output";
+  return fd.empty() ? 0 : calls;
 }
 
 // `output` made the first of `links` symbolic links, one to the next, the
@@ -232,16 +245,21 @@ const Situation kSituations[] = {
     {"CloseFails",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
-       const fs::path log = t.dir().string() + ".strace";
-       const int n = close_of_hidden_file(t, p, log);
-       fs::remove(log);
+       const int n = call_on_output(t, p, "close", false);
        t.write_file(p.output, kEarlier);
-       if (n == 0) {
-         ADD_FAILURE() << "the trial run closed no hidden file";
-         return skipped("no close to fail");
-       }
+       if (n == 0) return skipped("no close to fail");
        return fails(kCannotWrite,
                     traced({"-e", "trace=close", "-e", "inject=close:error=EIO:when=" + std::to_string(n)}));
+     }},
+    {"WriteInterrupted",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false, "strace"); !skip.empty()) return skipped(skip);
+       // A write that a signal interrupts before it wrote anything is made again.
+       const int n = call_on_output(t, p, "write", false);
+       t.write_file(p.output, kEarlier);
+       if (n == 0) return skipped("no write to interrupt");
+       return lands(p.output, traced({"-e", "trace=write", "-e",
+                                      "inject=write:error=EINTR:when=" + std::to_string(n)}));
      }},
     {"RenameFails",
      [](ReplacementTest&, const Program&) {
@@ -362,6 +380,26 @@ const Situation kSituations[] = {
        t.at_end([dir = t.dir()] { umount(dir.c_str()); });
        return fails(kCannotWrite, traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=1"}));
      }},
+    {"CloseFailsInPlace",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true, "strace"); !skip.empty()) return skipped(skip);
+       // A file bound over the output is written in place; a failure to
+       // close it is a failure of the run, though its bytes are there.
+       const fs::path bound = t.dir().string() + ".bound";
+       std::ofstream(bound) << kEarlier;
+       t.at_end([bound] { fs::remove(bound); });
+       if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
+         return skipped("cannot bind-mount here");
+       t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
+       const int n = call_on_output(t, p, "close", true);
+       t.write_file(p.output, kEarlier);
+       if (n == 0) return skipped("no close to fail");
+       Plan plan =
+           fails(kCannotWrite,
+                 traced({"-e", "trace=close", "-e", "inject=close:error=EIO:when=" + std::to_string(n)}));
+       plan.lands = p.output;
+       return plan;
+     }},
     {"FileBoundOverTheOutput",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
@@ -383,6 +421,30 @@ const Situation kSituations[] = {
        plan.program = t.copy_for_nobody(p.path);
        fs::permissions(t.dir(), static_cast<fs::perms>(01777));
        return plan;
+     }},
+    {"RootInAnotherUsersStickyFolder",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       // Root may rename over any file, even another user's in that user's
+       // sticky folder: the output is replaced, so its other hard link keeps
+       // the earlier content.
+       constexpr uid_t kNobody = 65534;
+       fs::create_hard_link(t.path(p.output), t.path("other.brd"));
+       if (chown(t.path(p.output).c_str(), kNobody, kNobody) != 0 ||
+           chown(t.dir().c_str(), kNobody, kNobody) != 0)
+         return skipped("cannot give files to nobody here");
+       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       return lands(p.output);
+     }},
+    {"ImmutableOutput",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true, "chattr"); !skip.empty()) return skipped(skip);
+       // Not even root may write or replace it.
+       const std::string output = t.path(p.output).string();
+       if (std::system(("chattr +i '" + output + "' 2> /dev/null").c_str()) != 0)
+         return skipped("no immutable files here");
+       t.at_end([output] { EXPECT_EQ(std::system(("chattr -i '" + output + "'").c_str()), 0); });
+       return fails(kCannotOpen);
      }},
     {"OtherUsersLinkInAStickyFolder",
      [](ReplacementTest& t, const Program& p) {
@@ -429,14 +491,14 @@ TEST_P(SituationTest, LeavesTheFolderAsItShould) {
     console.replace(console.find(program.output), program.output.size(), plan.output);
   }
   std::map<std::string, std::string> expected = before;
-  if (plan.lands.empty()) {
+  if (!plan.message.empty()) {
     EXPECT_EQ(result.console, prompts + plan.message);
     EXPECT_EQ(result.status, 1);
   } else {
     EXPECT_EQ(result.console, console);
     EXPECT_EQ(result.status, 0);
-    expected[plan.lands] = program.made;
   }
+  if (!plan.lands.empty()) expected[plan.lands] = program.made;
   EXPECT_EQ(snapshot(), expected);
 }
 
@@ -748,7 +810,8 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
     child.wrapper = {"strace",     "-qq", "-o",
                      log.string(), "-e",  "trace=rename,renameat,renameat2,openat,fsync"};
     EXPECT_EQ(run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child).status, 0);
-    // After the rename: the folder opened, and that descriptor synced.
+    // The folder opened, the hidden file renamed in it, and after the rename
+    // that descriptor synced.
     std::ifstream lines(log);
     bool renamed = false;
     std::string folder;
@@ -756,15 +819,190 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
     const std::regex opened("openat\\(AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\) = ([0-9]+)");
     for (std::string line; std::getline(lines, line);) {
       std::smatch match;
-      if (line.rfind("rename", 0) == 0 && line.find("\"" + program.output + "\") = 0") != std::string::npos)
+      if (folder.empty() && std::regex_search(line, match, opened)) folder = match[1];
+      if (!folder.empty() && line.rfind("rename", 0) == 0 &&
+          line.find(folder + ", \"" + program.output + "\") = 0") != std::string::npos)
         renamed = true;
-      if (renamed && folder.empty() && std::regex_search(line, match, opened)) folder = match[1];
-      if (!folder.empty() && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$")))
-        synced = true;
+      if (renamed && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$"))) synced = true;
     }
     EXPECT_TRUE(renamed);
     EXPECT_FALSE(folder.empty());
     EXPECT_TRUE(synced);
+    clear();
+  }
+}
+
+// A chain of `depth` folders below `at`, each named `part`, made and opened
+// one at a time: the whole path may be too long for any call that takes it.
+class DeepFolder {
+ public:
+  DeepFolder(const fs::path& at, const std::string& part, int depth) : part_(part) {
+    folders_.push_back(open(at.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int i = 0; i < depth; ++i) {
+      EXPECT_EQ(mkdirat(folders_.back(), part.c_str(), 0755), 0);
+      folders_.push_back(openat(folders_.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+      EXPECT_GE(folders_.back(), 0);
+    }
+  }
+  ~DeepFolder() {
+    clear();
+    for (std::size_t i = folders_.size() - 1; i > 0; --i) {
+      close(folders_[i]);
+      unlinkat(folders_[i - 1], part_.c_str(), AT_REMOVEDIR);
+    }
+    close(folders_[0]);
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  void write(const std::string& name, const std::string& bytes) {
+    const int fd = openat(folders_.back(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  std::string read(const std::string& name) const {
+    std::string bytes;
+    const int fd = openat(folders_.back(), name.c_str(), O_RDONLY);
+    if (fd < 0) return "(none)";
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    close(fd);
+    return bytes;
+  }
+  // Removes every file of the deepest folder.
+  void clear() {
+    for (const std::string& name : names()) unlinkat(folders_.back(), name.c_str(), 0);
+  }
+  // The names in the deepest folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    const int fd = dup(folders_.back());
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) return names;
+    rewinddir(dir);  // the descriptor shares its place with the folder's own
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string part_;
+  std::vector<int> folders_;
+};
+
+TEST_F(ReplacementTest, CopyPathJustUnderPathMax) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX paths";
+  // Copy names of 4088 to 4095 bytes, the longest a path may be, in a chain
+  // of folders below the run's: the hidden file beside each is made, written
+  // and renamed within its folder.
+  const std::string part(250, 'd');
+  constexpr int kDepth = 16;
+  DeepFolder deep(dir(), part, kDepth);
+  std::string folders;
+  for (int i = 0; i < kDepth; ++i) folders += part + "/";
+  for (std::size_t copy_length = PATH_MAX - 8; copy_length < PATH_MAX; ++copy_length) {
+    const std::string stem(copy_length - folders.size() - std::string("1.brd").size(), 'b');
+    SCOPED_TRACE(copy_length);
+    deep.write(stem + ".brd", kBoard);
+    deep.write(stem + "1.brd", kEarlier);
+    const std::string copy = folders + stem + "1.brd";
+    ASSERT_EQ(copy.size(), copy_length);
+    const Outcome result = run(BRDCLONE_PATH, folders + stem + ".brd\n1\n");
+    EXPECT_EQ(result.console, "enter file name:enter number of files" + copy + "\n");
+    EXPECT_EQ(result.reasons, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(deep.read(stem + "1.brd"), "T1 1 2 3 4 5 6 N-1X^\r\n");
+    EXPECT_EQ(deep.names(), (Files{stem + ".brd", stem + "1.brd"}));
+    deep.clear();
+  }
+}
+
+TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
+  if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
+  constexpr uid_t kNobody = 65534;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
+    const Outcome result = run(program.path, program.replies);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reasons, "");
+    struct stat replaced {};
+    ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, kNobody);
+    EXPECT_EQ(replaced.st_gid, kNobody);
+    EXPECT_EQ(read_file(program.output), program.made);
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, HiddenFileIsTheRunsAloneWhileWritten) {
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX permission bits";
+  signal(SIGPIPE, SIG_IGN);
+  // Until it has taken on the earlier file's permissions at the end, the
+  // file that will replace a 0644 output may be read by no one else.
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file(program.output, kEarlier);
+    fs::permissions(path(program.output), static_cast<fs::perms>(0644));
+    {
+      WaitingRun run(*this, program, {});
+      for (const std::string& name : files()) {
+        if (name.rfind("." + program.output + ".", 0) == 0) {
+          EXPECT_EQ(fs::status(path(name)).permissions(), static_cast<fs::perms>(0600)) << name;
+        }
+      }
+      const Outcome result = run.finish_source(true);
+      EXPECT_EQ(result.status, 0);
+    }
+    EXPECT_EQ(fs::status(path(program.output)).permissions(), static_cast<fs::perms>(0644));
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, ConcurrentRunsBothFinish) {
+  // Two runs that replace the same output at the same moment: each renames
+  // its own finished file into place, and neither fails on the other's.
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    for (int round = 0; round < 50; ++round) {
+      const Running first = start(program.path, program.replies);
+      const Running second = start(program.path, program.replies);
+      const Outcome one = finish(first);
+      const Outcome other = finish(second);
+      EXPECT_EQ(one.status, 0) << one.console << one.reasons;
+      EXPECT_EQ(other.status, 0) << other.console << other.reasons;
+    }
+    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
+  if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
+  // The earlier output was there before the folder got its default ACL: the
+  // file that replaces it has that file's permissions, not the folder's.
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    fs::permissions(path(program.output), static_cast<fs::perms>(0644));
+    const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
+    ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
+    const Outcome result = run(program.path, program.replies);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
+    EXPECT_EQ(fs::status(path(program.output)).permissions(), static_cast<fs::perms>(0644));
+    ASSERT_EQ(std::system(("setfacl -k '" + dir().string() + "'").c_str()), 0);
     clear();
   }
 }

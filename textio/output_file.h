@@ -10,6 +10,10 @@
 #include "textio/bytes.h"
 #include "textio/reason.h"
 
+#ifndef _WIN32
+struct stat;
+#endif
+
 namespace textio {
 
 // An output that replaces an earlier file only once it is complete. The bytes
@@ -73,10 +77,25 @@ class OutputFile {
   bool replaces_ = false;         // an earlier file is there
   unsigned long attributes_ = 0;  // and has these attributes
 #else
+  // What the constructor does with the output, as decide() finds it.
+  enum class Plan {
+    kRefuse,       // the output cannot be opened (failure_ says why)
+    kInPlace,      // the bytes go into the file of that name itself
+    kReplace,      // a hidden file takes the place of the earlier one
+    kCreate,       // a hidden file becomes the new file
+    kDecideAgain,  // the file changed under the checks
+  };
+  // Finds what to do with the output `name`, and what the earlier file of
+  // that name is, in `earlier`.
+  Plan decide(const Bytes& name, struct stat& earlier);
+  // Keeps the error of the call that has just failed; kRefuse.
+  Plan refuse();
   // Makes the hidden file with `mode`; 0, or the errno of the failure.
   int open_hidden(unsigned mode);
-  Bytes target_;  // the file to be replaced: the name, or where its links lead
-  Bytes temp_;    // the hidden file, while it exists
+  Bytes target_;     // the file to be replaced: the name, or where its links lead
+  int folder_ = -1;  // the folder of target_, which every later step is relative to
+  Bytes base_;       // the last part of target_, in that folder
+  Bytes temp_;       // the hidden file in that folder, while it exists
   int fd_ = -1;
   // What the file replaced had, for the hidden file to take on once its
   // last byte is written: a write by a user other than root clears the

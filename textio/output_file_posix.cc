@@ -65,16 +65,17 @@ int last_signal() {
 // Every signal that ends_the_run(); made by install_handlers().
 sigset_t ending_signals;
 
-// The hidden file that a signal must remove, or null; a program has one
-// output open at a time. Only the handler reads it; it is set and cleared
-// with the signals blocked, together with the making, renaming or removing
-// of the file.
+// The hidden file that a signal must remove, or null, and the folder it is
+// in; a program has one output open at a time. Only the handler reads them;
+// they are set and cleared with the signals blocked, together with the
+// making, renaming or removing of the file.
 std::atomic<const char*> pending_temp{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free);
+std::atomic<int> pending_folder{-1};
+static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: unlink(), signal() and raise() alone.
+// Async-signal-safe: unlinkat(), signal() and raise() alone.
 extern "C" void remove_pending_temp(int signal) {
-  if (const char* path = pending_temp.load(); path != nullptr) unlink(path);
+  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
   // The default action, once this handler returns: the end by this signal.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -154,27 +155,35 @@ bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether `target`, which is `file`, is mounted over its folder, which is
-// `folder`. Told by the mount that each is on: an overlay whose layers lie on
-// two file systems gives its folders its own device and its files their
-// layer's, so the devices alone would take every such file for a mount point.
-// Only a kernel that names no mount falls back on the devices.
-bool is_mount_point([[maybe_unused]] const Bytes& target, const struct stat& folder,
+// Opens the folder `path` for the steps below it and for fsync(); a folder
+// that may be searched but not read is opened for the steps alone.
+int open_folder(const Bytes& path) {
+  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0 || errno != EACCES) return folder;
+  return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether the file `name` in the open folder `at`, which is `file`, is
+// mounted over that folder, which is `folder`. Told by the mount that each is
+// on: an overlay whose layers lie on two file systems gives its folders its
+// own device and its files their layer's, so the devices alone would take
+// every such file for a mount point. Only a kernel that names no mount falls
+// back on the devices.
+bool is_mount_point([[maybe_unused]] int at, [[maybe_unused]] const char* name, const struct stat& folder,
                     const struct stat& file) {
 #ifdef STATX_MNT_ID
   struct statx of_file {};
   struct statx of_folder {};
-  if (statx(AT_FDCWD, target.c_str(), 0, STATX_MNT_ID, &of_file) == 0 &&
-      statx(AT_FDCWD, folder_of(target).c_str(), 0, STATX_MNT_ID, &of_folder) == 0 &&
-      (of_file.stx_mask & STATX_MNT_ID) != 0 && (of_folder.stx_mask & STATX_MNT_ID) != 0) {
+  if (statx(at, name, 0, STATX_MNT_ID, &of_file) == 0 &&
+      statx(at, "", AT_EMPTY_PATH, STATX_MNT_ID, &of_folder) == 0 && (of_file.stx_mask & STATX_MNT_ID) != 0 &&
+      (of_folder.stx_mask & STATX_MNT_ID) != 0) {
     return of_file.stx_mnt_id != of_folder.stx_mnt_id;
   }
 #endif
 #ifdef STATX_ATTR_MOUNT_ROOT
   // A file bound over another one of the same file system.
   struct statx extended {};
-  if (statx(AT_FDCWD, target.c_str(), 0, 0, &extended) == 0 &&
-      (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+  if (statx(at, name, 0, 0, &extended) == 0 && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
       (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
     return true;
   }
@@ -182,13 +191,14 @@ bool is_mount_point([[maybe_unused]] const Bytes& target, const struct stat& fol
   return folder.st_dev != file.st_dev;
 }
 
-// Whether rename() may put a new file in the place of `target`, which is
-// `earlier`. It may not where `target` is a mount point, nor in a sticky
-// folder where the process owns neither the file nor the folder.
-bool rename_may_replace(const Bytes& target, const struct stat& earlier) {
+// Whether rename() may put a new file in the place of the file `name` in the
+// open folder `at`, which is `earlier`. It may not where that file is a
+// mount point, nor in a sticky folder where the process owns neither the
+// file nor the folder (root may rename any).
+bool rename_may_replace(int at, const char* name, const struct stat& earlier) {
   struct stat folder {};
-  if (stat(folder_of(target).c_str(), &folder) != 0) return true;  // the rename will tell
-  if (is_mount_point(target, folder, earlier)) return false;
+  if (fstat(at, &folder) != 0) return true;  // the rename will tell
+  if (is_mount_point(at, name, folder, earlier)) return false;
   const uid_t self = geteuid();
   return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
 }
@@ -312,16 +322,6 @@ Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int f
   return not_kept;
 }
 
-// Makes the new name reach the disk, as fsync() did for the bytes. The file
-// has taken its place by then, so a failure here changes nothing that a
-// message could still keep.
-void sync_folder(const Bytes& target) {
-  const int folder = open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
-  fsync(folder);
-  close(folder);
-}
-
 // A folder that may not be written: the one case in which an existing file
 // is written in place instead.
 bool folder_refused(int error) { return error == EACCES || error == EPERM; }
@@ -329,48 +329,18 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 }  // namespace
 
 OutputFile::OutputFile(const Bytes& name) {
-  if (name.empty()) {
-    failure_.code = ENOENT;
-    return;
-  }
-  if (!is_file_name(name)) {
-    failure_.text = kNulInName;
-    return;
-  }
-  // The kernel walks the name first, as open() would: a link loop, a chain
-  // of more than 40 links, or a link that the protection of sticky folders
-  // forbids (fs.protected_symlinks) ends the output here, before anything is
-  // touched.
   struct stat earlier {};
-  const bool exists = stat(name.c_str(), &earlier) == 0;
-  if (!exists && errno != ENOENT) {
-    fail();
+  Plan plan = decide(name, earlier);
+  // Another run's rename between two checks: its file is there now.
+  if (plan == Plan::kDecideAgain) plan = decide(name, earlier);
+  if (plan == Plan::kDecideAgain) {
+    failure_.text = "the file changed while it was being opened";
     return;
   }
-  target_ = resolve_links(name);
-  if (exists) {
-    struct stat resolved {};
-    if (stat(target_.c_str(), &resolved) != 0) {
-      fail();
-      return;
-    }
-    if (!same_inode(resolved, earlier)) {
-      failure_.text = "the file changed while it was being opened";
-      return;
-    }
-    if (!S_ISREG(earlier.st_mode)) {
-      // A device or a FIFO takes the bytes itself; a folder fails to open.
-      open_in_place(name);
-      return;
-    }
-    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-      fail();
-      return;
-    }
-    if (!rename_may_replace(target_, earlier)) {
-      open_in_place(name);
-      return;
-    }
+  if (plan == Plan::kRefuse) return;
+  if (plan == Plan::kInPlace) {
+    open_in_place(name);
+    return;
   }
 
   install_handlers();
@@ -378,7 +348,8 @@ OutputFile::OutputFile(const Bytes& name) {
   // A file that replaces another is the process's own until it has taken on
   // the earlier one's owner, attributes and mode; a new one is made as a
   // plain create would make it, under the umask or the folder's default ACL.
-  const int error = open_hidden(exists ? 0600 : 0666);
+  const bool replaces = plan == Plan::kReplace;
+  const int error = open_hidden(replaces ? 0600 : 0666);
   if (fd_ < 0) {
     // Only a folder that may not be written is written into in place. Any
     // other failure (a full disk, no inode left, too many open files) would
@@ -390,13 +361,53 @@ OutputFile::OutputFile(const Bytes& name) {
     }
     return;
   }
+  pending_folder.store(folder_);
   pending_temp.store(temp_.c_str());
-  if (exists) {
+  if (replaces) {
     replaces_ = true;
     earlier_uid_ = earlier.st_uid;
     earlier_gid_ = earlier.st_gid;
     earlier_mode_ = earlier.st_mode & 07777;
   }
+}
+
+OutputFile::Plan OutputFile::decide(const Bytes& name, struct stat& earlier) {
+  if (name.empty()) {
+    failure_.code = ENOENT;
+    return Plan::kRefuse;
+  }
+  if (!is_file_name(name)) {
+    failure_.text = kNulInName;
+    return Plan::kRefuse;
+  }
+  // The kernel walks the name first, as open() would: a link loop, a chain
+  // of more than 40 links, or a link that the protection of sticky folders
+  // forbids (fs.protected_symlinks) ends the output here, before anything is
+  // touched.
+  const bool exists = stat(name.c_str(), &earlier) == 0;
+  if (!exists && errno != ENOENT) return refuse();
+  target_ = resolve_links(name);
+  if (folder_ >= 0) close(folder_);
+  folder_ = open_folder(folder_of(target_));
+  if (folder_ < 0) return refuse();
+  std::string_view base = target_.view();
+  base.remove_prefix(folder_part(base).size());
+  base_.assign(base);
+  if (!exists) return Plan::kCreate;
+  // Every check from here on is of the file in the open folder.
+  struct stat resolved {};
+  if (fstatat(folder_, base_.c_str(), &resolved, 0) != 0 || !same_inode(resolved, earlier))
+    return Plan::kDecideAgain;
+  // A device or a FIFO takes the bytes itself; a folder fails to open.
+  if (!S_ISREG(earlier.st_mode)) return Plan::kInPlace;
+  if (faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) != 0) return refuse();
+  if (!rename_may_replace(folder_, base_.c_str(), earlier)) return Plan::kInPlace;
+  return Plan::kReplace;
+}
+
+OutputFile::Plan OutputFile::refuse() {
+  fail();
+  return Plan::kRefuse;
 }
 
 void OutputFile::take_on_earlier() {
@@ -423,23 +434,19 @@ void OutputFile::take_on_earlier() {
 int OutputFile::open_hidden(unsigned mode) {
   // ".NAME.XXXXXX", with NAME cut short where the folder's limit on the
   // length of a name would refuse it.
-  long limit = pathconf(folder_of(target_).c_str(), _PC_NAME_MAX);
+  long limit = fpathconf(folder_, _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
   constexpr std::string_view kLead = ".";
   constexpr std::size_t kTail = 7;  // "." and the six random characters
   const std::size_t room = static_cast<std::size_t>(limit) - kLead.size() - kTail;
-  const std::string_view folder = folder_part(target_);
-  std::string_view file = target_.view();
-  file.remove_prefix(folder.size());
-  const std::string_view base = cut_name(file, room);
+  const std::string_view base = cut_name(base_.view(), room);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp_.assign(folder);
-    temp_.append(kLead);
+    temp_.assign(kLead);
     temp_.append(base);
     temp_.push_back('.');
     append_random_suffix(temp_, attempt);
-    fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-               static_cast<mode_t>(mode));
+    fd_ = openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                 static_cast<mode_t>(mode));
     if (fd_ >= 0) return 0;
     const int error = errno;
     temp_.clear();
@@ -460,7 +467,10 @@ bool OutputFile::fail() {
   return false;
 }
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+  discard();
+  if (folder_ >= 0) close(folder_);
+}
 
 bool OutputFile::is_open() const { return fd_ >= 0; }
 
@@ -497,12 +507,15 @@ bool OutputFile::commit() {
   fd_ = -1;
   {
     SignalsHeld held;
-    done = done && (rename(temp_.c_str(), target_.c_str()) == 0 || fail());
-    if (!done) unlink(temp_.c_str());
+    done = done && (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) == 0 || fail());
+    if (!done) unlinkat(folder_, temp_.c_str(), 0);
     pending_temp.store(nullptr);
     temp_.clear();
   }
-  if (done) sync_folder(target_);
+  // The new name reaches the disk, as the bytes did. The file has taken its
+  // place by then, so a failure here changes nothing that a message could
+  // still keep; a folder opened for its steps alone cannot be synced.
+  if (done) fsync(folder_);
   return done;
 }
 
@@ -511,7 +524,7 @@ void OutputFile::discard() {
   fd_ = -1;
   if (temp_.empty()) return;
   SignalsHeld held;
-  unlink(temp_.c_str());
+  unlinkat(folder_, temp_.c_str(), 0);
   pending_temp.store(nullptr);
   temp_.clear();
 }
