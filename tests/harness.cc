@@ -101,10 +101,13 @@ void set_up_child(const Child& child) {
 
 Running ProgramTest::start(const std::string& program, const std::string& replies, Stdin in, Stdout out,
                            const Child& child) {
-  replies_path_ = dir_.parent_path() / (dir_.filename().string() + ".replies");
-  console_path_ = dir_.parent_path() / (dir_.filename().string() + ".console");
-  reasons_path_ = dir_.parent_path() / (dir_.filename().string() + ".reasons");
-  { std::ofstream(replies_path_, std::ios::binary) << replies; }
+  Running running;
+  running.program = program;
+  const std::string stem = dir_.filename().string() + "." + std::to_string(++runs_);
+  running.replies = dir_.parent_path() / (stem + ".replies");
+  running.console = dir_.parent_path() / (stem + ".console");
+  running.reasons = dir_.parent_path() / (stem + ".reasons");
+  { std::ofstream(running.replies, std::ios::binary) << replies; }
   int gone[2] = {-1, -1};
   if (out == Stdout::kReaderGone) {
     EXPECT_EQ(pipe(gone), 0);
@@ -119,7 +122,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     if (in == Stdin::kClosed) {
       close(0);
     } else {
-      const int fd = open(replies_path_.c_str(), O_RDONLY);
+      const int fd = open(running.replies.c_str(), O_RDONLY);
       dup2(fd, 0);
       close(fd);
     }
@@ -129,11 +132,11 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
       dup2(gone[1], 1);
       close(gone[1]);
     } else {
-      const int fd = open(console_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int fd = open(running.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, 1);
       close(fd);
     }
-    const int errors = open(reasons_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errors = open(running.reasons.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(errors, 2);
     close(errors);
     std::vector<char*> argv;
@@ -144,7 +147,8 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     _exit(127);
   }
   if (gone[1] >= 0) close(gone[1]);
-  return {pid, program};
+  running.pid = pid;
+  return running;
 }
 
 Outcome ProgramTest::finish(const Running& running) {
@@ -166,16 +170,16 @@ Outcome ProgramTest::finish(const Running& running) {
   if (!result.timed_out && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   EXPECT_FALSE(result.timed_out) << program << " did not finish";
 
-  result.console = textio::file_bytes(console_path_);
-  result.reasons = textio::file_bytes(reasons_path_);
+  result.console = textio::file_bytes(running.console);
+  result.reasons = textio::file_bytes(running.reasons);
   // A sanitizer's report would otherwise be lost among the reasons.
   if (result.reasons.find("Sanitizer") != std::string::npos ||
       result.reasons.find("runtime error:") != std::string::npos) {
     ADD_FAILURE() << program << " reported on standard error:\n" << result.reasons;
   }
-  fs::remove(replies_path_);
-  fs::remove(console_path_);
-  fs::remove(reasons_path_);
+  fs::remove(running.replies);
+  fs::remove(running.console);
+  fs::remove(running.reasons);
   return result;
 }
 

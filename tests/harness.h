@@ -39,6 +39,11 @@ struct Child {
 struct Running {
   int pid = -1;
   std::string program;
+  // Where its replies come from and its standard output and error go, its
+  // own: runs may overlap.
+  std::filesystem::path replies;
+  std::filesystem::path console;
+  std::filesystem::path reasons;
 };
 
 // A fresh, empty folder for each test; the program runs there.
@@ -67,9 +72,7 @@ class ProgramTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
-  std::filesystem::path replies_path_;
-  std::filesystem::path console_path_;
-  std::filesystem::path reasons_path_;
+  int runs_ = 0;  // started so far
 };
 
 }  // namespace brdtest

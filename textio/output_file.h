@@ -70,21 +70,26 @@ class OutputFile {
   const Reason& not_kept() const { return not_kept_; }
 
  private:
+  // What the constructor does with the output, as decide() finds it, on
+  // every platform.
+  enum class Plan {
+    kRefuse,       // the output cannot be opened (failure_ says why)
+    kInPlace,      // the bytes go into the file of that name itself
+    kReplace,      // a hidden file takes the place of the earlier one
+    kCreate,       // a hidden file becomes the new file
+    kDecideAgain,  // the file changed under the checks (POSIX)
+  };
 #ifdef _WIN32
+  // Finds what to do with the output `name`.
+  Plan decide(const Bytes& name);
+  // Makes the hidden file; 0, or the error of the failure.
+  unsigned long open_hidden();
   std::wstring target_;  // the file to be replaced
   std::wstring temp_;    // the hidden file, while it exists
   void* handle_ = nullptr;
   bool replaces_ = false;         // an earlier file is there
   unsigned long attributes_ = 0;  // and has these attributes
 #else
-  // What the constructor does with the output, as decide() finds it.
-  enum class Plan {
-    kRefuse,       // the output cannot be opened (failure_ says why)
-    kInPlace,      // the bytes go into the file of that name itself
-    kReplace,      // a hidden file takes the place of the earlier one
-    kCreate,       // a hidden file becomes the new file
-    kDecideAgain,  // the file changed under the checks
-  };
   // Finds what to do with the output `name`, and what the earlier file of
   // that name is, in `earlier`.
   Plan decide(const Bytes& name, struct stat& earlier);
@@ -115,5 +120,13 @@ class OutputFile {
   Reason failure_;
   Reason not_kept_;
 };
+
+#ifdef _WIN32
+// The call that puts a finished file in the place of an earlier one:
+// ReplaceFileW() with the flags that OutputFile gives it. A test puts a
+// stand-in here that fails as ReplaceFileW() may, which wine cannot make it.
+using ReplaceFileCall = int (*)(const wchar_t* target, const wchar_t* replacement);
+extern ReplaceFileCall replace_file_call;
+#endif
 
 }  // namespace textio

@@ -94,9 +94,7 @@ bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) 
 // name (ERROR_UNABLE_TO_MOVE_REPLACEMENT): the rename then puts the result in
 // its place.
 bool replace_file(const std::wstring& target, const std::wstring& temp) {
-  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr) != 0)
-    return true;
+  if (replace_file_call(target.c_str(), temp.c_str()) != 0) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) return rename_file(temp, target);
   const bool renamed = exists(target) && exists(temp) && rename_file(temp, target);
@@ -104,47 +102,71 @@ bool replace_file(const std::wstring& target, const std::wstring& temp) {
   return renamed;
 }
 
+int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
+  return ReplaceFileW(target, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+}
+
 }  // namespace
 
+ReplaceFileCall replace_file_call = system_replace_file;
+
 OutputFile::OutputFile(const Bytes& name) {
-  if (name.empty()) {
-    failure_.code = ERROR_FILE_NOT_FOUND;
+  const Plan plan = decide(name);
+  if (plan == Plan::kRefuse || plan == Plan::kDecideAgain) return;
+  if (plan == Plan::kInPlace) {
+    open_in_place(name);
     return;
-  }
-  if (!is_file_name(name)) {
-    failure_.text = kNulInName;
-    return;
-  }
-  // Such a name would put the bytes where no one looks for them.
-  failure_.text = windows_name_refusal(name);
-  if (!failure_.empty()) return;
-  target_ = to_utf16(name);
-  const DWORD attributes = GetFileAttributesW(target_.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    failure_.text = "it is a folder";
-    return;
-  }
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    failure_.code = ERROR_ACCESS_DENIED;
-    return;
-  }
-  if (exists) {
-    // A device (NUL, CON, ...) is written in place.
-    HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-      const bool plain_file = GetFileType(probe) == FILE_TYPE_DISK;
-      CloseHandle(probe);
-      if (!plain_file) {
-        open_in_place(name);
-        return;
-      }
-    }
-    replaces_ = true;
-    attributes_ = attributes;
   }
   install_handler();
   const std::lock_guard<std::mutex> lock(pending_lock);
+  const DWORD error = open_hidden();
+  if (handle_ != nullptr) return;
+  // Only a folder that may not be written is written into in place; any
+  // other failure (a full disk, a name too long) would fail there as well,
+  // after cutting the earlier file.
+  if (error == ERROR_ACCESS_DENIED) {
+    open_in_place(name);
+  } else {
+    failure_.code = error;
+  }
+}
+
+OutputFile::Plan OutputFile::decide(const Bytes& name) {
+  if (name.empty()) {
+    failure_.code = ERROR_FILE_NOT_FOUND;
+    return Plan::kRefuse;
+  }
+  if (!is_file_name(name)) {
+    failure_.text = kNulInName;
+    return Plan::kRefuse;
+  }
+  // Such a name would put the bytes where no one looks for them.
+  failure_.text = windows_name_refusal(name);
+  if (!failure_.empty()) return Plan::kRefuse;
+  target_ = to_utf16(name);
+  const DWORD attributes = GetFileAttributesW(target_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Plan::kCreate;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failure_.text = "it is a folder";
+    return Plan::kRefuse;
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    failure_.code = ERROR_ACCESS_DENIED;
+    return Plan::kRefuse;
+  }
+  // A device (NUL, CON, ...) is written in place.
+  HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    const bool plain_file = GetFileType(probe) == FILE_TYPE_DISK;
+    CloseHandle(probe);
+    if (!plain_file) return Plan::kInPlace;
+  }
+  replaces_ = true;
+  attributes_ = attributes;
+  return Plan::kReplace;
+}
+
+DWORD OutputFile::open_hidden() {
   DWORD error = ERROR_FILE_EXISTS;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::wstring temp = temp_name(target_, attempt);
@@ -154,19 +176,12 @@ OutputFile::OutputFile(const Bytes& name) {
       handle_ = handle;
       temp_ = temp;
       pending_temp = temp;
-      return;
+      return 0;
     }
     error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  // Only a folder that may not be written is written into in place; any
-  // other failure (a full disk, a name too long) would fail there as well,
-  // after cutting the earlier file.
-  if (error == ERROR_ACCESS_DENIED) {
-    open_in_place(name);
-  } else {
-    failure_.code = error;
-  }
+  return error;
 }
 
 void OutputFile::open_in_place(const Bytes&) {
