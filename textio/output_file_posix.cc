@@ -328,6 +328,8 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
+SuffixCall append_suffix_call = append_random_suffix;
+
 OutputFile::OutputFile(const Bytes& name) {
   struct stat earlier {};
   Plan plan = decide(name, earlier);
@@ -444,7 +446,7 @@ int OutputFile::open_hidden(unsigned mode) {
     temp_.assign(kLead);
     temp_.append(base);
     temp_.push_back('.');
-    append_random_suffix(temp_, attempt);
+    append_suffix_call(temp_, attempt);
     fd_ = openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                  static_cast<mode_t>(mode));
     if (fd_ >= 0) return 0;

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
+#ifndef _WIN32
+  static inline const SuffixCall kRandomSuffix = append_suffix_call;
+#endif
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("output_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
@@ -95,6 +98,46 @@ TEST_F(OutputFileTest, NamesThatAreNoOutput) {
   }
   EXPECT_EQ(files(), Files{"folder"});
 }
+
+#ifndef _WIN32
+// Hidden names whose suffixes the test knows: "AAAAAA" at the first attempt,
+// "BBBBBB" at the second, ...
+void known_suffix(Bytes& name, unsigned attempt) {
+  for (int i = 0; i < 6; ++i) name.push_back(static_cast<char>('A' + attempt % 26));
+}
+
+TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
+  // A file, or a link planted to lead elsewhere, at the name the hidden file
+  // would have: the output takes the next name, and the planted one stays.
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    write("out.brd", "earlier");
+    write("elsewhere.brd", "elsewhere");
+    if (link) {
+      fs::create_symlink("elsewhere.brd", path(".out.brd.AAAAAA"));
+    } else {
+      write(".out.brd.AAAAAA", "planted");
+    }
+    append_suffix_call = known_suffix;
+    {
+      OutputFile file(Bytes(path("out.brd")));
+      ASSERT_TRUE(file.is_open());
+      EXPECT_TRUE(put(file, "new"));
+      EXPECT_TRUE(file.commit());
+    }
+    append_suffix_call = OutputFileTest::kRandomSuffix;
+    EXPECT_EQ(read("out.brd"), "new");
+    EXPECT_EQ(read("elsewhere.brd"), "elsewhere");
+    if (link) {
+      EXPECT_TRUE(fs::is_symlink(path(".out.brd.AAAAAA")));
+    } else {
+      EXPECT_EQ(read(".out.brd.AAAAAA"), "planted");
+    }
+    EXPECT_EQ(files(), (Files{".out.brd.AAAAAA", "elsewhere.brd", "out.brd"}));
+    fs::remove(path(".out.brd.AAAAAA"));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace textio
