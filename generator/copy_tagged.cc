@@ -125,7 +125,7 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
         d_ptr.write_word_marked(copied, index.tags_of_word(copied), static_cast<unsigned char>(n), way);
         copied += 64;
       }
-      textio::MarkCursor tags = index.tags(copied);
+      textio::MarkCursor tags = index.tags(copied, stop);
       for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
       p = stop;
       state = state_at(from, p);

@@ -36,8 +36,11 @@ class TagIndex {
   const unsigned char* base() const { return block_.base(); }
   const unsigned char* end() const { return block_.end(); }
 
-  // The tags, and the stops, from `from` on, one after the other.
-  textio::MarkCursor tags(const unsigned char* from) const { return {block_, tags_.data(), from}; }
+  // The tags, and the stops, from `from` on, one after the other; the tags
+  // up to `until` (or a little past it).
+  textio::MarkCursor tags(const unsigned char* from, const unsigned char* until) const {
+    return {block_, tags_.data(), from, until};
+  }
   textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.data(), from}; }
 
   // The tags of the 64 bytes from `at` on, all in the part, bit i for at[i].

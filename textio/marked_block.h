@@ -56,21 +56,32 @@ class MarkedBlock {
 };
 
 // The bytes marked in `marks` from a point of the block on, one after the
-// other; each step is a few operations on the word at hand.
+// other; each step is a few operations on the word at hand. A cursor that is
+// given where its caller stops looking (`until`) reads no word past the one
+// that holds it: a caller that starts a cursor at each of many stops close
+// together then reads each word a few times, not the rest of the block.
 class MarkCursor {
  public:
-  MarkCursor(const MarkedBlock& block, const std::uint64_t* marks, const unsigned char* from)
+  MarkCursor(const MarkedBlock& block, const std::uint64_t* marks, const unsigned char* from,
+             const unsigned char* until = nullptr)
       : block_(&block), marks_(marks) {
     const auto at = static_cast<std::size_t>(from - block.base());
     word_ = at / 64;
     bits_ = at < block.size() ? marks[word_] & (~std::uint64_t{0} << (at % 64)) : 0;
     if (at >= block.size()) word_ = block.words() - 1;
+    last_word_ = block.words() - 1;
+    if (until != nullptr && until < block.end()) {
+      const auto last = static_cast<std::size_t>(until - block.base()) / 64;
+      if (last < last_word_) last_word_ = last;
+    }
   }
 
-  // The next marked byte, or the block's end().
+  // The next marked byte; the block's end() when there is none before the
+  // end of the block, or none before the word after the one that holds
+  // `until`.
   const unsigned char* next() {
     while (bits_ == 0) {
-      if (word_ + 1 >= block_->words()) return block_->end();
+      if (word_ + 1 > last_word_) return block_->end();
       bits_ = marks_[++word_];
     }
     const std::size_t at = word_ * 64 + static_cast<std::size_t>(std::countr_zero(bits_));
@@ -82,6 +93,7 @@ class MarkCursor {
   const MarkedBlock* block_;
   const std::uint64_t* marks_;
   std::size_t word_;
+  std::size_t last_word_;
   std::uint64_t bits_;
 };
 
