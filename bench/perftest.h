@@ -5,14 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench/board.h"
+#include "simd/kernels.h"
+#include "simd/mark_index.h"
 #include "textio/block.h"
 #include "textio/dest_stream.h"
-#include "textio/marked_block.h"
 #include "textio/source_stream.h"
 
 namespace bench {
@@ -40,24 +43,26 @@ void measure_filter(benchmark::State& state, Filter filter) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// Times `mark(p, n, first, second)` over the board a marked part at a time,
-// as a filter's marks are made; the way of marking is the benchmark's
-// argument (a textio::MarkWay), and a way this processor lacks is skipped.
-template <typename Mark>
-void measure_marking(benchmark::State& state, Mark mark) {
-  const auto way = static_cast<textio::MarkWay>(state.range(0));
-  if (!textio::can_mark(way)) {
-    state.SkipWithError("this processor cannot mark that way");
+// Times the kernel of `table` whose place in it is the benchmark's argument
+// over the board, a marked part at a time, as a filter's marks are made; a
+// kernel that this processor cannot run is skipped.
+inline void measure_marking(benchmark::State& state, std::span<const simd::Kernel<simd::MarkWords>> table,
+                            std::size_t look_around) {
+  const auto row = static_cast<std::size_t>(state.range(0));
+  if (row >= table.size() || !simd::processor_has(table[row].needs)) {
+    state.SkipWithError("this processor cannot run that kernel");
     return;
   }
+  state.SetLabel(table[row].name);
   const std::string& board = perftest_board();
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
-  constexpr std::size_t kPart = textio::MarkedBlock::kMarkedBytes;
-  std::vector<std::uint64_t> first(textio::MarkedBlock::kWords);
-  std::vector<std::uint64_t> second(textio::MarkedBlock::kWords);
+  constexpr std::size_t kPart = simd::MarkedPart::kMarkedBytes;
+  std::vector<std::uint64_t> first(simd::MarkedPart::kWords);
+  std::vector<std::uint64_t> second(simd::MarkedPart::kWords);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kPart) {
-      mark(bytes + at, std::min(kPart, board.size() - at), first.data(), second.data(), way);
+      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), table[row].function, look_around,
+                      first.data(), second.data());
     }
     benchmark::DoNotOptimize(first.data());
     benchmark::DoNotOptimize(second.data());
@@ -65,13 +70,11 @@ void measure_marking(benchmark::State& state, Mark mark) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// The ways of marking, as arguments of a marking benchmark.
-inline void every_way(benchmark::internal::Benchmark* b) {
-  for (const textio::MarkWay way :
-       {textio::MarkWay::kAvx2, textio::MarkWay::kSse2, textio::MarkWay::kOneByOne}) {
-    b->Arg(static_cast<int>(way));
-  }
-  b->ArgName("way");
+// Each kernel of a family of `rows` kernels, as the arguments of a marking
+// benchmark.
+inline void every_row(benchmark::internal::Benchmark* b, std::size_t rows) {
+  for (std::size_t row = 0; row < rows; ++row) b->Arg(static_cast<int>(row));
+  b->ArgName("kernel");
 }
 
 }  // namespace bench

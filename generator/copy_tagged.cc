@@ -4,7 +4,9 @@
 #include <cstddef>
 
 #include "generator/tag_index.h"
-#include "textio/simd.h"
+#include "simd/bulk_copy.h"
+#include "simd/insert.h"
+#include "simd/stop_set.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -13,7 +15,7 @@ namespace {
 
 // With every flag clear (state 0), only these characters can change a flag;
 // all others are copied as they come.
-constexpr textio::StopSet<'N', '/', 'V', 'G'> kPatternStarts;
+constexpr simd::StopSet<'N', '/', 'V', 'G'> kPatternStarts;
 
 // The six recognition flags packed into the bits of one state number.
 constexpr std::uint8_t pack(const TagFlags& f) {
@@ -65,13 +67,13 @@ std::uint8_t put_tagged(textio::DestStream& d_ptr, int ch, char n, std::uint8_t 
 
 }  // namespace
 
-void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
+void copy_tagged_plain(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
   // A number still pending goes before the first character, as the rules
   // write it; the end of each copy leaves none pending.
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   for (;;) {
-    const int ch = state == 0 ? s_ptr.copy_to_stop(kPatternStarts, d_ptr) : s_ptr.get();
+    const int ch = state == 0 ? simd::copy_to_stop(kPatternStarts, s_ptr, d_ptr) : s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;
     state = put_tagged(d_ptr, ch, n, state);
   }
@@ -93,13 +95,13 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
   return state;
 }
 
-// The tagging copy over the unread bytes of the block, as far as it is
-// plain. Where the state is clear and the marks are sure, the bytes up to
+// The tagging copy over the unread bytes of the block, up to where the fast
+// path must hand over to the rules. Where the state is clear and the marks are sure, the bytes up to
 // the next stop are copied 64 at a time, each word with its numbers put in;
 // elsewhere each character goes through kSteps. Stops before a byte that the
 // text mode changes. Returns the state after the last character it took.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
-                             std::uint8_t state, TagIndex& index, textio::InsertWay way) {
+                             std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
   if (s_ptr.unread().empty()) return state;
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
@@ -121,11 +123,15 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
       copied = p;
       // 64 bytes at a time with their numbers, while the bytes after them
       // can be read past; then tag by tag.
-      while (stop - copied >= 64 && readable - copied >= 128) {
-        d_ptr.write_word_marked(copied, index.tags_of_word(copied), static_cast<unsigned char>(n), way);
-        copied += 64;
+      static_assert(simd::kInsertStores <= textio::DestStream::kSpare,
+                    "a word's stores stay in the free space");
+      while (stop - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
+             readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
+        d_ptr.commit(insert(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
+                            static_cast<unsigned char>(n)));
+        copied += simd::kWordBytes;
       }
-      textio::MarkCursor tags = index.tags(copied, stop);
+      simd::MarkCursor tags = index.tags(copied, stop);
       for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
       p = stop;
       state = state_at(from, p);
@@ -153,21 +159,20 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
 }  // namespace
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
-  copy_tagged(s_ptr, d_ptr, n, flags, textio::InsertWay::kFastest);
+  copy_tagged(s_ptr, d_ptr, n, flags, simd::fastest_insert());
 }
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 textio::InsertWay way) {
-  // Without a vector way of marking, the fast path would be slower than the
-  // steps it stands for.
-  if (!BRD_VECTOR_WAYS) return copy_tagged_by_steps(s_ptr, d_ptr, n, flags);
+                 simd::InsertAfterMarked insert) {
+  // With the plain marking kernel alone, the fast path would be slower than
+  // the character-by-character filter it stands for.
+  if (fastest_tag_kernel().needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   TagIndex index;
-  way = textio::way_to_insert(way);
   for (;;) {
-    state = copy_from_block(s_ptr, d_ptr, n, state, index, way);
-    // One character by the steps: a byte that the text mode changes, or the
+    state = copy_from_block(s_ptr, d_ptr, n, state, index, insert);
+    // One character through the rules: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "simd/insert.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
-#include "textio/ways.h"
 
 namespace brdclone {
 
@@ -23,8 +23,9 @@ struct TagFlags {
   friend bool operator==(const TagFlags&, const TagFlags&) = default;
 };
 
-// Takes one character of the source through the rules: rule A for "N-" and
-// "/x", then rule B for "VCC" and "GND". Sets `replace` when `ch` completes a
+// Takes one character of the source through the rules: first those of the
+// "N-" and "/x" patterns (Nflag and Cflag), then those of "VCC" and "GND"
+// (Vflag, CCflag, Gflag and Dflag). Sets `replace` when `ch` completes a
 // pattern. In every branch, a flag that the branch does not name keeps its
 // value.
 constexpr void tag_step(TagFlags& flags, int ch) {
@@ -76,18 +77,18 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 //
 // Most of the source is copied straight from the blocks of the file, from one
 // pattern letter to the next in one step, the letters and what follows them
-// through the rules; whatever that fast path is not sure of goes through the
-// steps of copy_tagged_by_steps().
+// through the rules; whatever that fast path is not sure of goes through
+// copy_tagged_plain(), one character at a time.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
 
-// The same, with the copy numbers put into whole words the way given (see
-// textio::InsertWay): the tests and the fuzz target take each way that the
-// processor has.
+// The same, with the copy numbers put into whole words by `insert`, a kernel
+// of simd::insert_kernels(): the tests and the fuzz target take each one that
+// the processor runs.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 textio::InsertWay way);
+                 simd::InsertAfterMarked insert);
 
 // The same, by the rules alone: a copy up to the next pattern letter, and
 // tag_step() for each character from there until every flag is clear.
-void copy_tagged_by_steps(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
+void copy_tagged_plain(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
 
 }  // namespace brdclone

@@ -1,8 +1,8 @@
 // Fuzz target: the tagging copy of brdclone over several copies, with the
 // flags carried from one copy to the next.
 //
-// Input: one byte for the copy count (1 to 9) and the way of inserting the
-// numbers, then a PiecedSource (textio/fuzz_input.h).
+// Input: one byte for the copy count (1 to 9) and the kernel that inserts
+// the numbers, then a PiecedSource (testing/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,31 +19,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!textio::pieced_source(data, size, 1, source)) return 0;
   const auto [chunk, bytes] = source;
   const char count = static_cast<char>('1' + data[0] % 9);
-  constexpr textio::InsertWay kWays[] = {textio::InsertWay::kExpand, textio::InsertWay::kShuffle,
-                                         textio::InsertWay::kMoves};
-  const textio::InsertWay asked = kWays[data[0] / 9 % 3];
-  const textio::InsertWay way = textio::can_insert(asked) ? asked : textio::InsertWay::kMoves;
+  // Any kernel of the family that this processor runs.
+  const auto kernels = simd::insert_kernels();
+  const auto& asked = kernels[data[0] / 9 % kernels.size()];
+  const simd::InsertAfterMarked insert =
+      simd::processor_has(asked.needs) ? asked.function : simd::insert_after_marked_plain;
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 
   brdclone::TagFlags flags;
-  brdclone::TagFlags plain_flags;
-  brdclone::TagFlags by_steps_flags;
+  brdclone::TagFlags filter_flags;  // those of copy_tagged_plain()
+  brdclone::TagFlags rule_flags;    // those of tag_step() alone
   for (char n = count; n > '0'; --n) {
     textio::SourceStream s_ptr(bytes, chunk);
     textio::Bytes copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
-    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, way);
+    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, insert);
     require(d_ptr.close());
 
-    // The fast path writes what the steps alone write.
-    textio::SourceStream by_steps_source(bytes, chunk);
-    textio::Bytes by_steps;
-    textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
-    brdclone::copy_tagged_by_steps(by_steps_source, by_steps_dest, n, by_steps_flags);
-    require(by_steps_dest.close());
-    require(copy.view() == by_steps.view());
-    require(flags == by_steps_flags);
+    // The fast path writes what the character-by-character filter writes.
+    textio::SourceStream plain_source(bytes, chunk);
+    textio::Bytes plain;
+    textio::DestStream plain_dest(&plain, textio::DestStream::kMinBlock + chunk);
+    brdclone::copy_tagged_plain(plain_source, plain_dest, n, filter_flags);
+    require(plain_dest.close());
+    require(copy.view() == plain.view());
+    require(flags == filter_flags);
 
     // The same copy one character at a time through the rules, with no bulk
     // copy: the copy number goes right after each character that completes
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       expected.push_back(c);
-      brdclone::tag_step(plain_flags, static_cast<unsigned char>(c));
-      if (plain_flags.replace == 1) {
-        plain_flags.replace = 0;
+      brdclone::tag_step(rule_flags, static_cast<unsigned char>(c));
+      if (rule_flags.replace == 1) {
+        rule_flags.replace = 0;
         expected.push_back(n);
         // Only the end of a pattern is tagged: "N-", "VCC", "GND", or the
         // character after a slash (which may end the previous copy).
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     require(copy.view() == textio::encoded_text(expected));
-    require(flags == plain_flags);
+    require(flags == rule_flags);
     require(flags.replace == 0);
 
     // Without any pattern letter nothing is added.

@@ -14,9 +14,11 @@ void BM_CopyTagged(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTagged);
 
-// The marking alone, each way (way 1: AVX2, 2: SSE2, 3: one by one).
-void BM_MarkTags(benchmark::State& state) { bench::measure_marking(state, TagIndex::mark); }
-BENCHMARK(BM_MarkTags)->Apply(bench::every_way);
+// The marking alone, by each kernel of the family (labelled with its name).
+void BM_MarkTags(benchmark::State& state) { bench::measure_marking(state, tag_kernels(), kTagLookAround); }
+BENCHMARK(BM_MarkTags)->Apply([](benchmark::internal::Benchmark* b) {
+  bench::every_row(b, tag_kernels().size());
+});
 
 }  // namespace
 }  // namespace brdclone

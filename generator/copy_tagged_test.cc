@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generator/tag_index.h"
-#include "testing/every_way.h"
+#include "testing/kernels.h"
 
 namespace brdclone {
 namespace {
@@ -25,25 +25,25 @@ std::string tagged_with(Copier copier, const std::string& source, std::size_t ch
   return std::string(sink.view());
 }
 
-// The fast path must write what the steps alone write and leave the same
-// flags, whether the source comes in one block or in small ones, and
-// whichever way of inserting the numbers it takes.
+// The fast path must write what the character-by-character filter writes
+// and leave the same flags, whether the source comes in one block or in
+// small ones, and whichever kernel puts the numbers in.
 std::string tagged(const std::string& source, char n, TagFlags& flags) {
   const TagFlags before = flags;
-  std::string fast = tagged_with(copy_tagged_by_steps, source, 0, n, flags);
-  for (const textio::InsertWay way : {textio::InsertWay::kFastest, textio::InsertWay::kExpand,
-                                      textio::InsertWay::kShuffle, textio::InsertWay::kMoves}) {
-    if (!textio::can_insert(way)) continue;
-    const auto copier = [way](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
-                              TagFlags& copy_flags) { copy_tagged(s_ptr, d_ptr, number, copy_flags, way); };
+  std::string plain = tagged_with(copy_tagged_plain, source, 0, n, flags);
+  for (const auto& kernel : textio::runnable(simd::insert_kernels())) {
+    const auto copier = [&kernel](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
+                                  TagFlags& copy_flags) {
+      copy_tagged(s_ptr, d_ptr, number, copy_flags, kernel.function);
+    };
     for (const std::size_t chunk : {0, 1, 5, 17}) {
-      TagFlags way_flags = before;
-      EXPECT_EQ(tagged_with(copier, source, chunk, n, way_flags), fast)
-          << "way " << static_cast<int>(way) << ", in pieces of " << chunk;
-      EXPECT_EQ(way_flags, flags);
+      TagFlags kernel_flags = before;
+      EXPECT_EQ(tagged_with(copier, source, chunk, n, kernel_flags), plain)
+          << kernel.name << ", in pieces of " << chunk;
+      EXPECT_EQ(kernel_flags, flags);
     }
   }
-  return fast;
+  return plain;
 }
 
 std::string tagged(const std::string& source, char n = '3') {
@@ -193,7 +193,7 @@ TEST(CopyTaggedTest, PendingNumberGoesFirst) {
 TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
   // Patterns, CR LF and lone line ends of every length around the parts in
   // which the fast path marks a block, so that they fall across their edges
-  // at many offsets; compared with the steps in tagged().
+  // at many offsets; compared with the plain filter in tagged().
   std::string source;
   std::string expected;
   for (std::size_t line = 0; source.size() < std::size_t{3} * 64 * 1024; ++line) {
@@ -210,13 +210,8 @@ TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
   EXPECT_EQ(tagged(source), expected);
 }
 
-// The marks of `bytes`, as TagIndex makes them the way given.
-std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
-  return textio::two_kinds_of_marks(TagIndex::mark, bytes, way);
-}
-
 TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
-  // Each source copied by the fast path, in pieces and by the steps
+  // Each source copied by the fast path, in pieces and by the plain filter
   // (tagged() compares them), and marked alike by every way.
   const Case cases[] = {
       {std::string(63, 'x') + "N-", std::string(63, 'x') + "N-3"},
@@ -229,7 +224,7 @@ TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
-    textio::expect_marks_alike(c.source, marks);
+    textio::expect_kernels_mark_alike(tag_kernels(), mark_tags_plain, kTagLookAround, c.source);
   }
 }
 

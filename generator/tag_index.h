@@ -1,15 +1,16 @@
 // The tagging rules worked out for a marked part of a block at once (up to
-// 64 KiB of it, see textio::MarkedBlock), 64 bytes a word (tag_kernel.h),
-// for the fast path of copy_tagged(). tag_step() stays the definition: the
-// fast path takes these marks only where they are sure to agree with it, and
-// the tests and the fuzz target compare the two.
+// 64 KiB of it, see simd::MarkedPart), 64 bytes a word (tag_kernel.h), for
+// the fast path of copy_tagged(). tag_step() stays the definition: the fast
+// path takes these marks only where they are sure to agree with it, and the
+// tests and the fuzz target compare the two.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "textio/marked_block.h"
+#include "simd/kernels.h"
+#include "simd/mark_index.h"
 #include "textio/source_stream.h"
 
 namespace brdclone {
@@ -27,38 +28,52 @@ namespace brdclone {
 // A stretch is therefore sure while it has no longer run of those letters,
 // no "/" before a CR (whose character is the LF after it), and no byte that
 // the text mode changes: each of these is a stop.
+//
+// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a stop),
+// byte by byte from those rules; a byte beyond the block is none.
+unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
+
+// The marks of the whole block of `n` bytes at `p`, byte by byte: the
+// definition that the kernels are held to.
+void mark_tags_plain(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops);
+
+// How far the tag kernels look on each side of a word: three bytes, for the
+// runs of letters and the pattern before a byte.
+inline constexpr std::size_t kTagLookAround = 3;
+
+// The family of tag marking kernels (simd::MarkWords), best first; the
+// last, "plain", marks byte by byte.
+std::span<const simd::Kernel<simd::MarkWords>> tag_kernels();
+// The one that this processor runs fastest, chosen at the first call.
+const simd::Kernel<simd::MarkWords>& fastest_tag_kernel();
+
 class TagIndex {
  public:
   // Works out the marks of the part of the current block of `fs` that its
   // unread bytes start in, unless they are there.
-  void index(const textio::SourceStream& fs);
-
-  const unsigned char* base() const { return block_.base(); }
-  const unsigned char* end() const { return block_.end(); }
-
-  // The tags, and the stops, from `from` on, one after the other; the tags
-  // up to `until` (or a little past it).
-  textio::MarkCursor tags(const unsigned char* from, const unsigned char* until) const {
-    return {block_, tags_.data(), from, until};
+  void index(const textio::SourceStream& fs) {
+    marks_.index(fs, fastest_tag_kernel().function, kTagLookAround);
   }
-  textio::MarkCursor stops(const unsigned char* from) const { return {block_, stops_.data(), from}; }
+
+  const unsigned char* base() const { return marks_.base(); }
+  const unsigned char* end() const { return marks_.end(); }
+
+  // The tags from `from` on, one after the other, up to `until` (or a
+  // little past it); the stops from `from` on.
+  simd::MarkCursor tags(const unsigned char* from, const unsigned char* until) const {
+    return marks_.cursor(true, from, until);
+  }
+  simd::MarkCursor stops(const unsigned char* from) const { return marks_.cursor(false, from); }
 
   // The tags of the 64 bytes from `at` on, all in the part, bit i for at[i].
-  std::uint64_t tags_of_word(const unsigned char* at) const { return block_.word_at(tags_.data(), at); }
+  std::uint64_t tags_of_word(const unsigned char* at) const { return marks_.word_at(true, at); }
 
   // A character after which the tagging state may not be clear: a letter of
   // the patterns, or "/".
   static bool may_leave_state(unsigned char c);
 
-  // The tags and the stops of the `n` bytes at `p`, 64 bytes a word.
-  static void mark(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops,
-                   textio::MarkWay way = textio::MarkWay::kFastest);
-
  private:
-  textio::MarkedBlock block_;
-  // In the index itself, which lives on the stack of the filter.
-  std::array<std::uint64_t, textio::MarkedBlock::kWords> tags_{};
-  std::array<std::uint64_t, textio::MarkedBlock::kWords> stops_{};
+  simd::MarkIndex marks_;
 };
 
 }  // namespace brdclone

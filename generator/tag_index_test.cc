@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "testing/every_way.h"
+#include "testing/kernels.h"
 
 namespace brdclone {
 namespace {
 
 struct Marks {
-  std::vector<std::uint64_t> tags;
-  std::vector<std::uint64_t> stops;
-  friend bool operator==(const Marks&, const Marks&) = default;
+  std::uint64_t tags;
+  std::uint64_t stops;
 };
 
-Marks marks(const std::string& bytes, textio::MarkWay way) {
-  Marks m{std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0),
-          std::vector<std::uint64_t>(bytes.size() / 64 + 1, 0)};
-  TagIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.tags.data(),
-                 m.stops.data(), way);
-  return m;
+// The marks of the first word of `bytes`, by the definition.
+Marks first_word_marks(const std::string& bytes) {
+  std::vector<std::uint64_t> tags(bytes.size() / 64 + 1, 0);
+  std::vector<std::uint64_t> stops(bytes.size() / 64 + 1, 0);
+  mark_tags_plain(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), tags.data(),
+                  stops.data());
+  return {tags[0], stops[0]};
 }
 
 TEST(TagIndexTest, TagsAndStops) {
@@ -45,18 +45,17 @@ TEST(TagIndexTest, TagsAndStops) {
       {"a\x1A", 0, 0b10},
   };
   for (const Case& c : cases) {
-    const Marks m = marks(c.bytes, textio::MarkWay::kOneByOne);
-    EXPECT_EQ(m.tags[0], c.tags) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(m.stops[0], c.stops) << testing::PrintToString(c.bytes);
+    const Marks m = first_word_marks(c.bytes);
+    EXPECT_EQ(m.tags, c.tags) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m.stops, c.stops) << testing::PrintToString(c.bytes);
   }
 }
 
-TEST(TagIndexTest, EveryWayMarksAlike) {
+TEST(TagIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the letters of the patterns.
-  textio::expect_every_way_marks_alike(
-      "VCGND/-09\r\n\x1A"
-      "ab ",
-      marks);
+  textio::expect_kernels_mark_random_blocks_alike(tag_kernels(), mark_tags_plain, kTagLookAround,
+                                                  "VCGND/-09\r\n\x1A"
+                                                  "ab ");
 }
 
 }  // namespace

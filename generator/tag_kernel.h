@@ -1,8 +1,9 @@
-// The marking kernel of TagIndex, written once over a vector type V
-// (textio::Sse2, textio::Avx2) and instantiated for each in a file of its
-// own, compiled for that instruction set: tag_index_sse2.cc and
-// tag_index_avx2.cc. tag_index.cc takes the word and its finishing from
-// here for the one-by-one definition.
+// The tag marking kernel, written once over a vector type V (simd::Sse2,
+// simd::Avx2) and instantiated for each in a file of its own, compiled for
+// that instruction set: tag_index_sse2.cc and tag_index_avx2.cc, each a row
+// of tag_kernels(). tag_index.cc takes only is_letter_of_a_run() and the
+// declarations at the end; its definition of the marks does not use the
+// kernel's bit work.
 #pragma once
 
 #include <cstddef>
@@ -18,16 +19,13 @@ namespace brdclone {
 // neighbours (a byte beyond the block counts as none of these).
 struct TagWord {
   std::uint64_t letters = 0;  // V, C, G, N and D
-  std::uint64_t rule_a = 0;   // the "-" of "N-", and the character after a "/" that is no digit, "N" or "/"
+  // The "-" of "N-", and the character after a "/" that is no digit, "N" or "/".
+  std::uint64_t after_n_or_slash = 0;
   std::uint64_t vcc_gnd = 0;  // the last letter of "VCC" or "GND"
   // Ctrl-Z, a CR not followed by an LF, an LF that does not follow a CR, a
   // "/" followed by a CR.
   std::uint64_t stop = 0;
 };
-
-// How far the kernel looks on each side of a word: three bytes (for the
-// runs of letters and the pattern before a byte).
-inline constexpr std::size_t kLookAround = 3;
 
 // Each file that includes this one has a copy of its own (an unnamed
 // namespace), so that none compiled for AVX2 serves another file.
@@ -55,7 +53,7 @@ inline void finish(const TagWord& now, std::uint64_t letters_before, std::uint64
   const std::uint64_t vcc_gnd = now.vcc_gnd & ~up(b, letters_before, 3);
   const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
                                  down(b, letters_after, 2) & down(b, letters_after, 3);
-  tags = now.rule_a | vcc_gnd;
+  tags = now.after_n_or_slash | vcc_gnd;
   stops = now.stop | long_run;
 }
 
@@ -89,8 +87,9 @@ template <typename V>
     const auto n_before = V::is(before, 'N');
     const auto letters = V::either(V::either(V::is(v, 'V'), c), V::either(V::either(V::is(v, 'G'), n), d));
     // "/" to "9": a digit or "/".
-    const auto rule_a = V::either(V::both(V::is(v, '-'), n_before),
-                                  V::but_not(V::is(before, '/'), V::either(V::in_range(v, '/', '9'), n)));
+    const auto after_n_or_slash =
+        V::either(V::both(V::is(v, '-'), n_before),
+                  V::but_not(V::is(before, '/'), V::either(V::in_range(v, '/', '9'), n)));
     const auto vcc = V::both(V::both(c, V::is(before, 'C')), V::is(two_before, 'V'));
     const auto gnd = V::both(V::both(d, n_before), V::is(two_before, 'G'));
     const auto changed =
@@ -100,7 +99,7 @@ template <typename V>
     const auto slash_cr = V::both(V::is(v, '/'), V::is(after, textio::kCarriageReturn));
     const std::size_t at = part * V::kWidth;
     word.letters |= V::bits(letters) << at;
-    word.rule_a |= V::bits(rule_a) << at;
+    word.after_n_or_slash |= V::bits(after_n_or_slash) << at;
     word.vcc_gnd |= V::bits(V::either(vcc, gnd)) << at;
     word.stop |= V::bits(V::either(changed, slash_cr)) << at;
   }
@@ -108,7 +107,7 @@ template <typename V>
 }
 
 // The marks of words `first` to `last` of the block at `p`, each with
-// kLookAround bytes on either side of it in the block: each word is worked
+// kTagLookAround (3) bytes on either side of it in the block: each word is worked
 // out, then finished with the letters of its neighbours, those of the word
 // before it and of the word after it, which is worked out first.
 template <typename V>

@@ -1,6 +1,6 @@
 // brdpatch: asks for a board file and writes "generated.brd", a copy of it up
-// to its end marker "^" in which every T record has its third and fourth runs
-// replaced by 400 and its sixth by 100.
+// to its end marker "^" in which every T record has its third and fourth
+// fields replaced by 400 and its sixth by 100.
 #include <string_view>
 
 #include "rewriter/patch.h"

@@ -8,21 +8,22 @@
 #include <string_view>
 
 #include "rewriter/record_index.h"
-#include "textio/simd.h"
+#include "simd/bulk_copy.h"
+#include "simd/stop_set.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
 
+using simd::StopSet;
 using textio::DestStream;
 using textio::SourceStream;
-using textio::StopSet;
 
 namespace {
 
 // The characters that the scan and the record rewriting look at; all others
 // are copied (or dropped) as they come.
 constexpr StopSet<'T', kEndMarker> kScanStops;
-constexpr StopSet<' ', kEndMarker> kRunStops;
+constexpr StopSet<' ', kEndMarker> kFieldStops;
 
 // Returned by a scan's `next` when it has copied the end marker itself.
 constexpr int kMarkerCopied = -2;
@@ -50,73 +51,75 @@ bool scan(SourceStream& fs, DestStream& fd, Next next) {
 
 }  // namespace
 
-bool patch_board_by_steps(SourceStream& fs, DestStream& fd) {
-  return scan(fs, fd, [&] { return fs.copy_to_stop(kScanStops, fd); });
+bool patch_board_plain(SourceStream& fs, DestStream& fd) {
+  return scan(fs, fd, [&] { return simd::copy_to_stop(kScanStops, fs, fd); });
 }
 
 namespace {
 
-// A byte that the fast path leaves to the steps in a record's head: the text
-// mode changes it, or it ends the record.
-bool left_to_steps(unsigned char c) {
+// A byte that the fast path leaves to rewrite_t_record() in a record's head:
+// the text mode changes it, or it ends the record.
+bool ends_the_fast_path(unsigned char c) {
   return c == textio::kCarriageReturn || c == '\n' || c == textio::kCtrlZ || c == kEndMarker;
 }
 
-// What the fast path makes of the "T" at `t`, by the rules of
-// rewrite_t_record(), straight from the marked block.
-struct TLook {
-  enum { kLeftToSteps, kCopied, kRecord } what;
-  const unsigned char* space[6];  // a record's six run ends
+// What the fast path finds at a "T", by the rules of rewrite_t_record(),
+// straight from the marked block.
+struct TRecord {
+  enum Kind {
+    kUnsure,    // not all in the block, or it holds a byte that the text mode
+                // changes or the end marker: rewrite_t_record() takes it
+    kNoRecord,  // the "T" starts no record: it and the next character come out as they are
+    kRecord,    // a record, all in the block
+  } kind;
+  const unsigned char* field_end[6];  // the space that ends each of a record's six fields
 };
 
-// kLeftToSteps when the record is not all in the block or holds a byte that the
-// text mode changes or the end marker: the steps then take it. kCopied when
-// the "T" starts no record: it and the next character come out as they are.
-TLook look_at_t(const unsigned char* t, const RecordIndex& index) {
-  TLook found{TLook::kLeftToSteps, {}};
-  if (index.end() - t < 3 || left_to_steps(t[1])) return found;
+TRecord find_record(const unsigned char* t, const RecordIndex& index) {
+  TRecord found{TRecord::kUnsure, {}};
+  if (index.end() - t < 3 || ends_the_fast_path(t[1])) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
-    found.what = TLook::kCopied;
+    found.kind = TRecord::kNoRecord;
     return found;
   }
   // Lead: one character, whatever it is.
-  if (left_to_steps(t[2])) return found;
-  // The six spaces that end the six runs; any other mark on the way is a
+  if (ends_the_fast_path(t[2])) return found;
+  // The six spaces that end the six fields; any other mark on the way is a
   // byte that the text mode changes, or the end marker. Most records have
   // all six in the 64 marks after the lead.
-  const unsigned char* const runs = t + 3;
-  if (index.end() - runs >= 64) {
-    std::uint64_t marked = index.marks_of_word(RecordIndex::kRuns, runs);
+  const unsigned char* const fields = t + 3;
+  if (index.end() - fields >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
+    std::uint64_t marked = index.field_marks_of_word(fields);
     // With the first five marks cleared, a sixth is left.
     std::uint64_t past_five = marked;
-    for (std::size_t i = 0; i + 1 < std::size(found.space); ++i) past_five &= past_five - 1;
+    for (std::size_t i = 0; i + 1 < std::size(found.field_end); ++i) past_five &= past_five - 1;
     if (past_five != 0) {
       bool spaces = true;
-      for (const unsigned char*& run_end : found.space) {
-        run_end = runs + std::countr_zero(marked);
+      for (const unsigned char*& field_end : found.field_end) {
+        field_end = fields + std::countr_zero(marked);
         marked &= marked - 1;
-        spaces &= *run_end == ' ';
+        spaces &= *field_end == ' ';
       }
-      if (spaces) found.what = TLook::kRecord;
+      if (spaces) found.kind = TRecord::kRecord;
       return found;
     }
   }
-  textio::MarkCursor marks = index.marks(RecordIndex::kRuns, runs);
-  for (const unsigned char*& run_end : found.space) {
-    run_end = marks.next();
-    if (run_end == index.end() || *run_end != ' ') return found;
+  simd::MarkCursor marks = index.field_marks(fields);
+  for (const unsigned char*& field_end : found.field_end) {
+    field_end = marks.next();
+    if (field_end == index.end() || *field_end != ' ') return found;
   }
-  found.what = TLook::kRecord;
+  found.kind = TRecord::kRecord;
   return found;
 }
 
-// The scan over the unread bytes of the block, as far as it is plain: what
-// comes out as it went in is copied in one step, up to the next record, and
-// each record that is all in the block is rewritten there. Stops before a
-// byte that the text mode changes and before a record that it leaves to the
-// steps, always between two records. Returns true when it has copied the end
-// marker.
+// The scan over the unread bytes of the block, up to where the fast path
+// must hand over: what comes out as it went in is copied in one step, up to
+// the next record, and each record that is all in the block is rewritten
+// there. Stops before a byte that the text mode changes and before a record
+// that it leaves to rewrite_t_record(), always between two records. Returns
+// true when it has copied the end marker.
 bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
   index.index(fs);
@@ -124,7 +127,7 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   bool marker_met = false;
-  textio::MarkCursor marks = index.marks(RecordIndex::kScan, p);
+  simd::MarkCursor marks = index.scan_marks(p);
   for (p = marks.next(); p != index.end();) {
     if (*p == kEndMarker) {
       marker_met = true;
@@ -132,40 +135,40 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
       break;
     }
     if (*p != 'T') break;  // a byte that the text mode changes
-    const TLook t = look_at_t(p, index);
-    if (t.what == TLook::kLeftToSteps) break;
-    if (t.what == TLook::kCopied) {
+    const TRecord t = find_record(p, index);
+    if (t.kind == TRecord::kUnsure) break;
+    if (t.kind == TRecord::kNoRecord) {
       // "TT": the second "T" is the first one's class, and starts nothing.
-      marks = index.marks(RecordIndex::kScan, p + 2);
+      marks = index.scan_marks(p + 2);
       p = marks.next();
       continue;
     }
-    // T, class, lead and runs 1 and 2 as they are, "400 " for runs 3 and 4,
-    // run 5 as it is, "100 " for run 6.
-    constexpr std::string_view kRuns3And4 = "400 400 ";
-    constexpr std::string_view kRun6 = "100 ";
-    // Run 5 in one move of this size, where it is no longer and may be read past.
-    constexpr std::size_t kRun5Move = 32;
-    static_assert(kRuns3And4.size() + kRun5Move + kRun6.size() <= DestStream::kSpare,
-                  "a record's stores stay in the room of the output");
-    fd.write_short(copied, static_cast<std::size_t>(t.space[1] + 1 - copied), index.end());
-    const unsigned char* const run_5 = t.space[3] + 1;
-    const auto run_5_size = static_cast<std::size_t>(t.space[4] + 1 - run_5);
-    if (run_5_size <= kRun5Move && index.end() - run_5 >= static_cast<std::ptrdiff_t>(kRun5Move)) {
-      // All in one step into the room of the output, with one move for run 5.
-      unsigned char* out = fd.room().data();
-      std::memcpy(out, kRuns3And4.data(), kRuns3And4.size());
-      out += kRuns3And4.size();
-      std::memcpy(out, run_5, kRun5Move);
-      out += run_5_size;
-      std::memcpy(out, kRun6.data(), kRun6.size());
-      fd.commit(out + kRun6.size());
+    // T, class, lead and fields 1 and 2 as they are, "400 " for fields 3 and
+    // 4, field 5 as it is, "100 " for field 6.
+    constexpr std::string_view kFields3And4 = "400 400 ";
+    constexpr std::string_view kField6 = "100 ";
+    // Field 5 in one move of this size, where it is no longer and may be read past.
+    constexpr std::size_t kField5Move = 32;
+    static_assert(kFields3And4.size() + kField5Move + kField6.size() <= DestStream::kSpare,
+                  "a record's stores stay in the free space of the output");
+    fd.write_short(copied, static_cast<std::size_t>(t.field_end[1] + 1 - copied), index.end());
+    const unsigned char* const field_5 = t.field_end[3] + 1;
+    const auto field_5_size = static_cast<std::size_t>(t.field_end[4] + 1 - field_5);
+    if (field_5_size <= kField5Move && index.end() - field_5 >= static_cast<std::ptrdiff_t>(kField5Move)) {
+      // All in one step into the free space of the output, with one move for field 5.
+      unsigned char* out = fd.free_space().data();
+      std::memcpy(out, kFields3And4.data(), kFields3And4.size());
+      out += kFields3And4.size();
+      std::memcpy(out, field_5, kField5Move);
+      out += field_5_size;
+      std::memcpy(out, kField6.data(), kField6.size());
+      fd.commit(out + kField6.size());
     } else {
-      fd.write_bytes(kRuns3And4);
-      fd.write_bytes(run_5, run_5_size);
-      fd.write_bytes(kRun6);
+      fd.write_bytes(kFields3And4);
+      fd.write_bytes(field_5, field_5_size);
+      fd.write_bytes(kField6);
     }
-    copied = t.space[5] + 1;
+    copied = t.field_end[5] + 1;
     // Marks inside the record are the rules' own: the scan goes on after it.
     do {
       p = marks.next();
@@ -179,13 +182,13 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
 }  // namespace
 
 bool patch_board(SourceStream& fs, DestStream& fd) {
-  // Without a vector way of marking, the fast path would be slower than the
-  // steps it stands for.
-  if (!BRD_VECTOR_WAYS) return patch_board_by_steps(fs, fd);
+  // With the plain marking kernel alone, the fast path would be slower than
+  // the character-by-character filter it stands for.
+  if (fastest_record_kernel().needs == simd::kPlain) return patch_board_plain(fs, fd);
   RecordIndex index;
-  // After the plain part of the block, one character by the steps: a byte
-  // that the text mode changes, a record that the fast path leaves, or the
-  // first character of the next block.
+  // After what the fast path takes of the block, one character through the
+  // rules: a byte that the text mode changes, a record that the fast path
+  // leaves, or the first character of the next block.
   return scan(fs, fd, [&] { return scan_from_block(fs, fd, index) ? kMarkerCopied : fs.get(); });
 }
 
@@ -203,15 +206,15 @@ class RecordReader {
   }
 
   // Reads up to and including the next space, writing each character to `fd`.
-  bool copy_run(DestStream& fd) {
-    const int ch = fs_.copy_to_stop(kRunStops, fd);
+  bool copy_field(DestStream& fd) {
+    const int ch = simd::copy_to_stop(kFieldStops, fs_, fd);
     if (!goes_on(ch)) return false;
     fd.put(ch);
     return true;
   }
 
   // Reads up to and including the next space, writing nothing.
-  bool drop_run() { return goes_on(fs_.skip_to_stop(kRunStops)); }
+  bool drop_field() { return goes_on(simd::skip_to_stop(kFieldStops, fs_)); }
 
  private:
   // False when `ch`, just read, ends the record.
@@ -243,19 +246,19 @@ void rewrite_t_record(SourceStream& fs, DestStream& fd, std::uint8_t& eof_flag) 
   if (!record.read(ch)) return;
   fd.put(ch);
 
-  // Runs 1 and 2 are copied.
+  // Fields 1 and 2 are copied.
   for (std::uint8_t cnt = 0; cnt < 2; ++cnt) {
-    if (!record.copy_run(fd)) return;
+    if (!record.copy_field(fd)) return;
   }
 
-  // Each replacement is written before the run it replaces is read.
+  // Each replacement is written before the field it replaces is read.
   fd.write("400 ");
-  if (!record.drop_run()) return;  // run 3
+  if (!record.drop_field()) return;  // field 3
   fd.write("400 ");
-  if (!record.drop_run()) return;    // run 4
-  if (!record.copy_run(fd)) return;  // run 5
+  if (!record.drop_field()) return;    // field 4
+  if (!record.copy_field(fd)) return;  // field 5
   fd.write("100 ");
-  record.drop_run();  // run 6
+  record.drop_field();  // field 6
 }
 
 }  // namespace brdpatch

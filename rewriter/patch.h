@@ -14,19 +14,20 @@ namespace brdpatch {
 // met, false when the source ended (or failed) before it.
 //
 // Most of the board is copied, and most records rewritten, straight from the
-// blocks of the file, a run between two edits in one step; whatever that
-// fast path is not sure of goes through the steps of patch_board_by_steps()
-// and rewrite_t_record(), which are the rules.
+// blocks of the file, the text between two edits in one step; whatever that
+// fast path is not sure of goes through patch_board_plain() and
+// rewrite_t_record(), which are the rules, one character at a time.
 bool patch_board(textio::SourceStream& fs, textio::DestStream& fd);
 
 // The same, by the rules alone: a scan that copies up to the next "T" or end
 // marker, and rewrite_t_record() after each "T".
-bool patch_board_by_steps(textio::SourceStream& fs, textio::DestStream& fd);
+bool patch_board_plain(textio::SourceStream& fs, textio::DestStream& fd);
 
 // Handles what follows a "T" that the scan has just copied. A "T" followed by
-// "0" or "1" starts a record: the class, the lead character and runs 1 and 2
-// are copied, runs 3 and 4 become "400 " each, run 5 is copied and run 6
-// becomes "100 ". A run is everything up to and including the next space.
+// "0" or "1" starts a record: the class, the lead character and fields 1 and
+// 2 are copied, fields 3 and 4 become "400 " each, field 5 is copied and
+// field 6 becomes "100 ". A field is everything up to and including the next
+// space.
 // When the end marker or the end of the source turns up, nothing more is
 // written and `eof_flag` is set to 1.
 void rewrite_t_record(textio::SourceStream& fs, textio::DestStream& fd, std::uint8_t& eof_flag);

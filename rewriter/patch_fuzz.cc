@@ -1,7 +1,7 @@
 // Fuzz target: the scan and the T-record rewriting of brdpatch, against a
 // model written over the whole text at once.
 //
-// Input: a PiecedSource (textio/fuzz_input.h).
+// Input: a PiecedSource (testing/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool marker_met = brdpatch::patch_board(fs, fd);
   require(fd.close());
 
-  // The fast path writes what the steps alone write.
-  textio::SourceStream by_steps_source(bytes, chunk);
-  textio::Bytes by_steps;
-  textio::DestStream by_steps_dest(&by_steps, textio::DestStream::kMinBlock + chunk);
-  require(brdpatch::patch_board_by_steps(by_steps_source, by_steps_dest) == marker_met);
-  require(by_steps_dest.close());
-  require(written.view() == by_steps.view());
+  // The fast path writes what the character-by-character filter writes.
+  textio::SourceStream plain_source(bytes, chunk);
+  textio::Bytes plain;
+  textio::DestStream plain_dest(&plain, textio::DestStream::kMinBlock + chunk);
+  require(brdpatch::patch_board_plain(plain_source, plain_dest) == marker_met);
+  require(plain_dest.close());
+  require(written.view() == plain.view());
 
   Model model;
   model.text = text;

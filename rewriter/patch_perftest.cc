@@ -13,9 +13,13 @@ void BM_PatchBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_PatchBoard);
 
-// The marking alone, each way (way 1: AVX2, 2: SSE2, 3: one by one).
-void BM_MarkRecords(benchmark::State& state) { bench::measure_marking(state, RecordIndex::mark); }
-BENCHMARK(BM_MarkRecords)->Apply(bench::every_way);
+// The marking alone, by each kernel of the family (labelled with its name).
+void BM_MarkRecords(benchmark::State& state) {
+  bench::measure_marking(state, record_kernels(), kRecordLookAround);
+}
+BENCHMARK(BM_MarkRecords)->Apply([](benchmark::internal::Benchmark* b) {
+  bench::every_row(b, record_kernels().size());
+});
 
 }  // namespace
 }  // namespace brdpatch

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rewriter/record_index.h"
-#include "testing/every_way.h"
+#include "testing/kernels.h"
 #include "textio/block.h"
 
 namespace brdpatch {
@@ -28,7 +28,7 @@ Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), 
   return {std::string(sink.view()), marker_met};
 }
 
-// The board patched by the fast path, which must write what the steps
+// The board patched by the fast path, which must write what the character-by-character filter
 // alone write, whether the source comes in one block or in small ones.
 Patched patch(const std::string& source) {
   Patched fast = patch_with(patch_board, source, 0);
@@ -37,9 +37,9 @@ Patched patch(const std::string& source) {
     EXPECT_EQ(pieces.text, fast.text) << "in pieces of " << chunk << ": " << source;
     EXPECT_EQ(pieces.marker_met, fast.marker_met);
   }
-  const Patched by_steps = patch_with(patch_board_by_steps, source, 0);
-  EXPECT_EQ(by_steps.text, fast.text) << "by the steps: " << source;
-  EXPECT_EQ(by_steps.marker_met, fast.marker_met);
+  const Patched plain = patch_with(patch_board_plain, source, 0);
+  EXPECT_EQ(plain.text, fast.text) << "by the plain filter: " << source;
+  EXPECT_EQ(plain.marker_met, fast.marker_met);
   return fast;
 }
 
@@ -158,7 +158,7 @@ TEST(PatchBoardTest, EveryByteValueOutsideARecordIsCopied) {
 TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
   // Records, CR LF and lone line ends of every length around the parts in
   // which the fast path marks a block, so that records and line ends fall
-  // across their edges at many offsets; compared with the steps in patch().
+  // across their edges at many offsets; compared with the plain filter in patch().
   std::string source;
   std::string expected;
   for (std::size_t line = 0; source.size() < std::size_t{3} * 64 * 1024; ++line) {
@@ -176,13 +176,8 @@ TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
   EXPECT_EQ(patch(source + "^").text, expected + "^");
 }
 
-// The marks of `bytes`, as RecordIndex makes them the way given.
-std::vector<std::uint64_t> marks(const std::string& bytes, textio::MarkWay way) {
-  return textio::two_kinds_of_marks(RecordIndex::mark, bytes, way);
-}
-
 TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
-  // Each board patched by the fast path, in pieces and by the steps (patch()
+  // Each board patched by the fast path, in pieces and by the plain filter (patch()
   // compares them), and marked alike by every way.
   const std::string late(textio::kBlockSize - 40, 'x');
   const std::string long_run(600000, 'y');
@@ -193,7 +188,7 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
-    textio::expect_marks_alike(c.source, marks);
+    textio::expect_kernels_mark_alike(record_kernels(), mark_records_plain, kRecordLookAround, c.source);
   }
   struct Long {
     std::string what, source, output;
@@ -209,7 +204,7 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(patch(b.source).text, b.output);
     EXPECT_EQ(patch_with(patch_board, b.source, textio::kBlockSize).text, b.output);
-    textio::expect_marks_alike(b.source, marks);
+    textio::expect_kernels_mark_alike(record_kernels(), mark_records_plain, kRecordLookAround, b.source);
   }
 }
 

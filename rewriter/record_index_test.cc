@@ -6,30 +6,30 @@
 #include <string>
 #include <vector>
 
-#include "testing/every_way.h"
+#include "testing/kernels.h"
 
 namespace brdpatch {
 namespace {
 
 struct Marks {
-  std::vector<std::uint64_t> scan;
-  std::vector<std::uint64_t> runs;
-  friend bool operator==(const Marks&, const Marks&) = default;
+  std::uint64_t scan;
+  std::uint64_t fields;
 };
 
-Marks marks(const std::string& bytes, textio::MarkWay way) {
-  const std::size_t words = bytes.size() / 64 + 1;
-  Marks m{std::vector<std::uint64_t>(words, 0), std::vector<std::uint64_t>(words, 0)};
-  RecordIndex::mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), m.scan.data(),
-                    m.runs.data(), way);
-  return m;
+// The marks of the first word of `bytes`, by the definition.
+Marks first_word_marks(const std::string& bytes) {
+  std::vector<std::uint64_t> scan(bytes.size() / 64 + 1, 0);
+  std::vector<std::uint64_t> fields(bytes.size() / 64 + 1, 0);
+  mark_records_plain(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scan.data(),
+                     fields.data());
+  return {scan[0], fields[0]};
 }
 
 TEST(RecordIndexTest, WhatIsMarked) {
   struct Case {
     std::string bytes;
     std::uint64_t scan;
-    std::uint64_t runs;
+    std::uint64_t fields;
   };
   const Case cases[] = {
       {"ab c", 0, 0b0100},
@@ -47,18 +47,17 @@ TEST(RecordIndexTest, WhatIsMarked) {
        0b010, 0b010},  // Ctrl-Z
   };
   for (const Case& c : cases) {
-    const Marks m = marks(c.bytes, textio::MarkWay::kOneByOne);
-    EXPECT_EQ(m.scan[0], c.scan) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(m.runs[0], c.runs) << testing::PrintToString(c.bytes);
+    const Marks m = first_word_marks(c.bytes);
+    EXPECT_EQ(m.scan, c.scan) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(m.fields, c.fields) << testing::PrintToString(c.bytes);
   }
 }
 
-TEST(RecordIndexTest, EveryWayMarksAlike) {
+TEST(RecordIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the bytes that are marked.
-  textio::expect_every_way_marks_alike(
-      "T01^ \r\n\x1A"
-      "ab",
-      marks);
+  textio::expect_kernels_mark_random_blocks_alike(record_kernels(), mark_records_plain, kRecordLookAround,
+                                                  "T01^ \r\n\x1A"
+                                                  "ab");
 }
 
 }  // namespace

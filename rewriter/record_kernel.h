@@ -1,8 +1,8 @@
-// The marking kernel of RecordIndex, written once over a vector type V
-// (textio::Sse2, textio::Avx2) and instantiated for each in a file of its
-// own, compiled for that instruction set: record_index_sse2.cc and
-// record_index_avx2.cc. record_index.cc takes only the declarations at the
-// end.
+// The record marking kernel, written once over a vector type V (simd::Sse2,
+// simd::Avx2) and instantiated for each in a file of its own, compiled for
+// that instruction set: record_index_sse2.cc and record_index_avx2.cc, each
+// a row of record_kernels(). record_index.cc takes only the declarations at
+// the end.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +16,15 @@
 namespace brdpatch {
 
 // The marks of words `first` to `last` of the block at `p` (each with a byte
-// on either side of it in the block), as RecordIndex::mark() defines them,
+// on either side of it in the block), as record_marks_of() defines them,
 // V::kWidth bytes at a time, each with the byte before and the one after it.
 template <typename V>
 void mark_record_words(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                       std::uint64_t* runs) {
+                       std::uint64_t* fields) {
   static_assert(64 % V::kWidth == 0, "a word is whole vectors");
   for (std::size_t word = first; word <= last; ++word) {
     std::uint64_t scan_bits = 0;
-    std::uint64_t run_bits = 0;
+    std::uint64_t field_bits = 0;
     for (std::size_t part = 0; part < 64 / V::kWidth; ++part) {
       const unsigned char* q = p + word * 64 + part * V::kWidth;
       const auto v = V::load(q);
@@ -45,17 +45,17 @@ void mark_record_words(const unsigned char* p, std::size_t first, std::size_t la
       starts = V::either(starts, V::either(cr_after, V::either(lf_after, V::is(after, textio::kCtrlZ))));
       const auto record_t = V::both(V::is(v, 'T'), starts);
       scan_bits |= V::bits(V::either(stop, record_t)) << (part * V::kWidth);
-      run_bits |= V::bits(V::either(stop, V::is(v, ' '))) << (part * V::kWidth);
+      field_bits |= V::bits(V::either(stop, V::is(v, ' '))) << (part * V::kWidth);
     }
     scan[word] = scan_bits;
-    runs[word] = run_bits;
+    fields[word] = field_bits;
   }
 }
 
 // The instantiations, each in its own file.
 void mark_record_words_sse2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                            std::uint64_t* runs);
+                            std::uint64_t* fields);
 void mark_record_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                            std::uint64_t* runs);
+                            std::uint64_t* fields);
 
 }  // namespace brdpatch

@@ -11,9 +11,7 @@
 
 #include "textio/block.h"
 #include "textio/bytes.h"
-#include "textio/insert_kernel.h"
 #include "textio/output_file.h"
-#include "textio/ways.h"
 
 namespace textio {
 
@@ -29,8 +27,9 @@ namespace textio {
 class DestStream {
  public:
   static constexpr std::size_t kMinBlock = 16;
-  // The room after a block that stores may go on into: a few moves of 64
-  // bytes (see room()).
+  // The spare bytes after a block that stores may go on into: a few moves of
+  // 64 bytes (see free_space()), as a kernel that puts a byte after each
+  // marked byte of a word makes.
   static constexpr std::size_t kSpare = 256;
 
   // Opens the file `name` for writing: a missing file is created, an existing
@@ -54,7 +53,7 @@ class DestStream {
   // without a line feed (the replacement of a field, say) in one step.
   void write(std::string_view text) {
     if (text.size() <= kShortText && text.find('\n') == std::string_view::npos) {
-      unsigned char* out = room().data();
+      unsigned char* out = free_space().data();
       std::memcpy(out, text.data(), text.size());
       commit(out + text.size());
       return;
@@ -80,13 +79,13 @@ class DestStream {
     write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
   // write_bytes() for up to a few hundred bytes that may be read past, up to
-  // `readable`: a few moves of a fixed size, the first kSureMoves of them
+  // `readable`: a few moves of a fixed size, the first kUntestedMoves of them
   // with no test of whether they are needed (no branch to guess wrong).
   void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
     if (n <= kShortRun && readable - bytes >= static_cast<std::ptrdiff_t>(kSpare)) {
       unsigned char* const out = pos_;
-      std::memcpy(out, bytes, kSureMoves * kMove);
-      for (std::size_t i = kSureMoves * kMove; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
+      std::memcpy(out, bytes, kUntestedMoves * kMove);
+      for (std::size_t i = kUntestedMoves * kMove; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
       pos_ = out + n;
       written_past();
       return;
@@ -99,54 +98,10 @@ class DestStream {
     write_short(bytes, n, readable);
     put_byte(last);
   }
-  // Stores the 64 bytes at `bytes` as they are, each one whose bit is set in
-  // `marked` (bit i for bytes[i]) followed by the byte `extra`, the way
-  // given, as way_to_insert() gave it: by a kernel of insert_kernel.h, or by
-  // a move of 64 bytes for each marked byte and one more (kFastest stands
-  // for the moves here). The 64 bytes after them are read past, and must be
-  // readable.
-  void write_word_marked(const unsigned char* bytes, std::uint64_t marked, unsigned char extra,
-                         InsertWay way) {
-#if BRD_VECTOR_WAYS
-    if (way == InsertWay::kExpand || way == InsertWay::kShuffle) {
-      pos_ = way == InsertWay::kExpand ? insert_after_marked_avx512(pos_, bytes, marked, extra)
-                                       : insert_after_marked_avx2(pos_, bytes, marked, extra);
-      written_past();
-      return;
-    }
-#else
-    static_cast<void>(way);
-#endif
-    // `out` is held apart from pos_, which a store of a byte might change
-    // for all the compiler knows.
-    unsigned char* const out = pos_;
-    std::memcpy(out, bytes, kWord);
-    // The first few marked bytes with no test of whether they are there: a
-    // mark that is not there is taken as one on the last byte, whose stores
-    // then land past what the word comes to, where later stores write over
-    // them and nothing is written out.
-    std::size_t added = 0;
-    for (std::size_t k = 0; k < kSureMarks; ++k) {
-      constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-      const int at = std::countr_zero(marked | kLast);
-      const std::size_t there = marked != 0;
-      marked &= marked - 1;
-      out[at + added + 1] = extra;
-      std::memcpy(out + at + added + 2, bytes + at + 1, kWord);
-      added += there;
-    }
-    for (; marked != 0; marked &= marked - 1, ++added) {
-      const int at = std::countr_zero(marked);
-      out[at + added + 1] = extra;
-      std::memcpy(out + at + added + 2, bytes + at + 1, kWord);
-    }
-    pos_ = out + kWord + added;
-    written_past();
-  }
-  // The free room of the buffer, at least kSpare bytes, for bytes to be
+  // The free space of the buffer, at least kSpare bytes, for bytes to be
   // stored into as they are (no line-feed conversion). commit() then takes
   // the bytes up to `end`.
-  std::span<unsigned char> room() { return {pos_, end_ + kSpare}; }
+  std::span<unsigned char> free_space() { return {pos_, end_ + kSpare}; }
   void commit(unsigned char* end) {
     pos_ = end;
     written_past();
@@ -175,7 +130,7 @@ class DestStream {
     if (pos_ == end_) flush();
     *pos_++ = b;
   }
-  // A store may go on past the block into the spare room after it: the
+  // A store may go on past the block into the spare bytes after it: the
   // block is then written out, and what went past moves to the start.
   void written_past() {
     while (pos_ > end_) flush();
@@ -193,22 +148,18 @@ class DestStream {
   bool failed_ = false;
   Reason failure_;
   Reason not_kept_;
-  static constexpr std::size_t kShortText = kMinBlock;
-  static constexpr std::size_t kWord = 64;
-  // write_word_marked() takes this many marks with no test of whether they
-  // are there: no branch to guess wrong.
-  static constexpr std::size_t kSureMarks = 2;
+  // write() takes a text of up to this many bytes in one move: a field's
+  // replacement, a short message.
+  static constexpr std::size_t kShortText = 16;
   // write_short(): moves of kMove bytes, for up to kShortRun bytes, which
-  // stay in the spare room.
+  // stay in the spare bytes; the first kUntestedMoves of them with no test of
+  // whether they are needed.
   static constexpr std::size_t kMove = 32;
-  static constexpr std::size_t kSureMoves = 4;
+  static constexpr std::size_t kUntestedMoves = 4;
   static constexpr std::size_t kShortRun = kSpare - kMove;
-  static_assert(kSureMoves * kMove <= kShortRun, "the sure moves of a short run stay in the spare room");
-  // write_word_marked() stores up to its last mark (64 bytes on, with up to
-  // 63 numbers before it) a move of a word and one byte more.
-  static_assert((kWord - 1) + (kWord - 1) + 2 + kWord <= kSpare,
-                "a marked word's stores stay in the spare room");
-  static_assert(kInsertStores <= kSpare, "a kernel's stores of a word stay in the spare room");
+  static_assert(kUntestedMoves * kMove <= kShortRun,
+                "the untested moves of a short run stay in the spare bytes");
+  static_assert(kShortText <= kSpare, "a short text stays in the spare bytes");
 };
 
 }  // namespace textio

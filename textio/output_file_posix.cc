@@ -155,8 +155,8 @@ bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Opens the folder `path` for the steps below it and for fsync(); a folder
-// that may be searched but not read is opened for the steps alone.
+// Opens the folder `path` for the calls on the files in it and for fsync();
+// a folder that may be searched but not read is opened for those calls alone.
 int open_folder(const Bytes& path) {
   const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0 || errno != EACCES) return folder;
@@ -516,7 +516,7 @@ bool OutputFile::commit() {
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
   // place by then, so a failure here changes nothing that a message could
-  // still keep; a folder opened for its steps alone cannot be synced.
+  // still keep; a folder opened for the calls on its files alone cannot be synced.
   if (done) fsync(folder_);
   return done;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/files.h"
+#include "testing/temp_folder.h"
 
 namespace textio {
 namespace {
@@ -20,22 +21,14 @@ class OutputFileTest : public ::testing::Test {
 #ifndef _WIN32
   static inline const SuffixCall kRandomSuffix = append_suffix_call;
 #endif
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("output_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_.path(name); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
   std::string read(const std::string& name) const { return file_bytes(path(name)); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -46,7 +39,7 @@ class OutputFileTest : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 using Files = std::vector<std::string>;

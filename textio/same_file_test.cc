@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/temp_folder.h"
+
 namespace textio {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(SameFileTest, ComparesFilesNotNames) {
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("same_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::create_directories(dir);
+  const TempFolder folder;
+  const fs::path& dir = folder.path();
   const fs::path a = dir / "a.brd";
   const fs::path b = dir / "b.brd";
   std::ofstream(a) << "a";
@@ -36,8 +36,6 @@ TEST(SameFileTest, ComparesFilesNotNames) {
   fs::create_hard_link(a, dir / "hard.brd", error);
   ASSERT_FALSE(error) << error.message();
   EXPECT_TRUE(same((dir / "hard.brd"), a));
-
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 // A board file read as DOS-family text, one character at a time.
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "textio/block.h"
 #include "textio/bytes.h"
-#include "textio/dest_stream.h"
 #include "textio/reason.h"
-#include "textio/stop_set.h"
+#include "textio/text_mode.h"
 
 namespace textio {
 
@@ -56,66 +52,11 @@ class SourceStream {
     }
   }
 
-  // Copies characters to `to`, exactly as get() and DestStream::put() one
-  // by one would, up to the next character in `stops`. Returns that
-  // character, read but not written, or kEnd at the end of the text.
-  template <unsigned char... kStops>
-  int copy_to_stop(StopSet<kStops...> stops, DestStream& to) {
-    constexpr std::size_t kWindow = stops.kWindow;
-    static_assert(kWindow <= DestStream::kSpare, "a window fits in the room of any output");
-    for (;;) {
-      // A window at a time, up to the first byte that needs a look of its
-      // own: every byte before it comes out as it went in (in a CR LF, the
-      // CR is dropped and the LF written as CR LF). That byte, and the last
-      // few of a block, go through get() and put().
-      const std::span<unsigned char> room = to.room();
-      const unsigned char* in = pos_;
-      unsigned char* out = room.data();
-      for (std::size_t left = std::min(static_cast<std::size_t>(end_ - in), room.size()); left >= kWindow;
-           left -= kWindow) {
-        const unsigned looks = stops.looks_in(in);
-        std::memcpy(out, in, kWindow);
-        if (looks != 0) {
-          in += std::countr_zero(looks);
-          out += std::countr_zero(looks);
-          break;
-        }
-        in += kWindow;
-        out += kWindow;
-      }
-      pos_ = in;
-      to.commit(out);
-      const int c = get();
-      if (c == kEnd || stops.ends_copy(c)) return c;
-      to.put(c);
-    }
-  }
-
-  // Reads past characters, exactly as get() one by one would, up to the next
-  // character in `stops`, and returns it, or kEnd at the end of the text.
-  template <unsigned char... kStops>
-  int skip_to_stop(StopSet<kStops...> stops) {
-    constexpr std::size_t kWindow = stops.kWindow;
-    for (;;) {
-      const unsigned char* in = pos_;
-      for (std::size_t left = static_cast<std::size_t>(end_ - in); left >= kWindow; left -= kWindow) {
-        const unsigned ends = stops.ends_in(in);
-        if (ends != 0) {
-          in += std::countr_zero(ends);
-          break;
-        }
-        in += kWindow;
-      }
-      pos_ = in;
-      const int c = get();
-      if (c == kEnd || stops.ends_copy(c)) return c;
-    }
-  }
-
   // The bytes of the current block that are not yet handed out, as they stand
   // in the file: a CR among them is not yet dropped, and a Ctrl-Z not yet met.
   // A fast path that takes some of them over (skip()) applies the text-mode
-  // rules to them itself. Empty at the end of a block: get() reads the next.
+  // rules to them itself (simd/bulk_copy.h, the filters' own). Empty at the end of a block: get() reads the
+  // next.
   std::span<const unsigned char> unread() const { return {pos_, end_}; }
   // Hands out the first `n` bytes of unread().
   void skip(std::size_t n) { pos_ += n; }

@@ -1,11 +1,11 @@
-#include "textio/stop_set.h"
+#include "simd/stop_set.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-namespace textio {
+namespace simd {
 namespace {
 
 using ScanStops = StopSet<'T', '^'>;
@@ -74,4 +74,4 @@ TEST(StopSetTest, EndsCopy) {
 }
 
 }  // namespace
-}  // namespace textio
+}  // namespace simd

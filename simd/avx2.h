@@ -1,10 +1,10 @@
-// The vector operations of textio/simd_sse2.h for AVX2: thirty-two bytes at
+// The vector operations of simd/sse2.h for AVX2: thirty-two bytes at
 // a time. Only for files compiled for AVX2 (-mavx2), which run only where
 // the processor has it.
 #pragma once
 
 #ifndef __AVX2__
-#error "textio/simd_avx2.h is for files compiled for AVX2"
+#error "simd/avx2.h is for files compiled for AVX2"
 #endif
 
 #include <immintrin.h>
@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace textio {
+namespace simd {
 
 struct Avx2 {
   using Vector = __m256i;
@@ -35,4 +35,4 @@ struct Avx2 {
   static std::uint64_t bits(Vector v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
 };
 
-}  // namespace textio
+}  // namespace simd

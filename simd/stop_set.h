@@ -6,17 +6,20 @@
 
 #include "textio/text_mode.h"
 
-// With the vector ways a window is looked at with a few compares of
-// textio::Sse2; elsewhere one byte at a time.
-#include "textio/simd.h"
-#if BRD_VECTOR_WAYS
-#include "textio/simd_sse2.h"
+// Where the build has SSE2 a window is looked at with a few compares of
+// simd::Sse2; elsewhere one byte at a time. The stops are constants of the
+// type, so the choice is made at build time, not from a table.
+#if BRD_HAVE_SSE2
+#include "simd/sse2.h"
 #endif
 
-namespace textio {
+namespace simd {
+
+using textio::kCarriageReturn;
+using textio::kCtrlZ;
 
 // The characters (one to four) that a caller of the bulk copy
-// (SourceStream::copy_to_stop) wants to look at itself, none of them a
+// (simd::copy_to_stop()) wants to look at itself, none of them a
 // control character. The copy also stops at a Ctrl-Z, the end of the text.
 // The stops are part of the type, so that the look at a window is made
 // with constants.
@@ -34,7 +37,7 @@ class StopSet {
 
   // For the window at `p`: bit i is set when byte i ends a copy.
   static unsigned ends_in(const unsigned char* p) {
-#if BRD_VECTOR_WAYS
+#if BRD_HAVE_SSE2
     return mask(ends(Sse2::load(p)));
 #else
     return ends_in_one_by_one(p);
@@ -46,7 +49,7 @@ class StopSet {
   // by a line feed in the window, or a line feed that does not follow a
   // carriage return in the window. The usual line end, CR LF, stays as it is.
   static unsigned looks_in(const unsigned char* p) {
-#if BRD_VECTOR_WAYS
+#if BRD_HAVE_SSE2
     const Sse2::Vector window = Sse2::load(p);
     const unsigned cr = mask(Sse2::is(window, kCarriageReturn));
     const unsigned lf = mask(Sse2::is(window, '\n'));
@@ -76,7 +79,7 @@ class StopSet {
   }
 
  private:
-#if BRD_VECTOR_WAYS
+#if BRD_HAVE_SSE2
   static_assert(kWindow == Sse2::kWidth, "a window is one vector");
   static unsigned mask(Sse2::Vector bytes) { return static_cast<unsigned>(Sse2::bits(bytes)); }
   static Sse2::Vector ends(Sse2::Vector window) {
@@ -87,4 +90,4 @@ class StopSet {
 #endif
 };
 
-}  // namespace textio
+}  // namespace simd

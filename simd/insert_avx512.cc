@@ -2,9 +2,9 @@
 // -mavx512vbmi2, -mbmi2 and -mpopcnt.
 #include <immintrin.h>
 
-#include "textio/insert_kernel.h"
+#include "simd/insert.h"
 
-namespace textio {
+namespace simd {
 
 unsigned char* insert_after_marked_avx512(unsigned char* out, const unsigned char* bytes,
                                           std::uint64_t marked, unsigned char extra) {
@@ -25,4 +25,4 @@ unsigned char* insert_after_marked_avx512(unsigned char* out, const unsigned cha
   return out;
 }
 
-}  // namespace textio
+}  // namespace simd

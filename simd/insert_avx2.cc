@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "textio/insert_kernel.h"
+#include "simd/insert.h"
 
-namespace textio {
+namespace simd {
 
 namespace {
 
@@ -46,4 +46,4 @@ unsigned char* insert_after_marked_avx2(unsigned char* out, const unsigned char*
   return out;
 }
 
-}  // namespace textio
+}  // namespace simd

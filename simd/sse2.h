@@ -1,10 +1,9 @@
 // The vector operations that the marking kernels are written over, for
 // SSE2: sixteen bytes at a time. Every x86-64 processor has SSE2.
 //
-// A kernel is a template over such a type (Sse2 here, Avx2 in
-// textio/simd_avx2.h), instantiated once per instruction set in a file of
-// its own compiled for that set; textio::way_to_mark() chooses between them
-// once per run.
+// A kernel is a template over such a type (Sse2 here, Avx2 in simd/avx2.h),
+// instantiated once per instruction set in a file of its own compiled for
+// that set, and a row of its family's table (simd/kernels.h).
 #pragma once
 
 #include <emmintrin.h>
@@ -12,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace textio {
+namespace simd {
 
 struct Sse2 {
   using Vector = __m128i;
@@ -37,4 +36,4 @@ struct Sse2 {
   static std::uint64_t bits(Vector v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 };
 
-}  // namespace textio
+}  // namespace simd

@@ -1,11 +1,12 @@
 // Fuzz target: the text-mode reader and writer, and the bulk copy.
 //
-// Input: a PiecedSource (textio/fuzz_input.h).
+// Input: a PiecedSource (testing/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "simd/bulk_copy.h"
 #include "testing/fuzz_input.h"
 #include "testing/text_model.h"
 #include "textio/dest_stream.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The bulk copy, with each stop taken by get(), writes the same bytes.
   {
-    constexpr textio::StopSet<'T', '^', ' ', 'N'> stops;
+    constexpr simd::StopSet<'T', '^', ' ', 'N'> stops;
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 0; i + stops.kWindow <= bytes.size(); ++i) {
       require(stops.looks_in(raw + i) == stops.looks_in_one_by_one(raw + i));
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DestStream out(&sink, DestStream::kMinBlock + chunk);
     std::string met;
     for (;;) {
-      const int c = in.copy_to_stop(stops, out);
+      const int c = simd::copy_to_stop(stops, in, out);
       if (c == SourceStream::kEnd) break;
       require(c == 'T' || c == '^' || c == ' ' || c == 'N');
       met.push_back(static_cast<char>(c));
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SourceStream again(bytes, chunk);
     std::string skipped;
     for (;;) {
-      const int c = again.skip_to_stop(stops);
+      const int c = simd::skip_to_stop(stops, again);
       if (c == SourceStream::kEnd) break;
       skipped.push_back(static_cast<char>(c));
     }

@@ -1,9 +1,13 @@
 // Speed of the text streams over a board text in memory: one character at a
 // time, and in bulk.
 #include "bench/perftest.h"
+#include "simd/bulk_copy.h"
 
-namespace textio {
+namespace simd {
 namespace {
+
+using textio::DestStream;
+using textio::SourceStream;
 
 void BM_CopyOneByOne(benchmark::State& state) {
   bench::measure_filter(state, [](SourceStream& in, DestStream& out) {
@@ -16,7 +20,8 @@ BENCHMARK(BM_CopyOneByOne);
 template <typename Stops>
 void BM_CopyInBulk(benchmark::State& state) {
   bench::measure_filter(state, [](SourceStream& in, DestStream& out) {
-    for (int c = in.copy_to_stop(Stops{}, out); c != SourceStream::kEnd; c = in.copy_to_stop(Stops{}, out)) {
+    for (int c = copy_to_stop(Stops{}, in, out); c != SourceStream::kEnd;
+         c = copy_to_stop(Stops{}, in, out)) {
       out.put(c);
     }
   });
@@ -29,4 +34,4 @@ using ToEverySpace = StopSet<' '>;
 BENCHMARK_TEMPLATE(BM_CopyInBulk, ToEverySpace);
 
 }  // namespace
-}  // namespace textio
+}  // namespace simd

@@ -1,0 +1,68 @@
+#include "simd/insert.h"
+
+#include <bit>
+#include <cstring>
+
+namespace simd {
+
+unsigned char* insert_after_marked_plain(unsigned char* out, const unsigned char* bytes, std::uint64_t marked,
+                                         unsigned char extra) {
+  for (std::size_t i = 0; i < kWordBytes; ++i) {
+    *out++ = bytes[i];
+    if ((marked >> i & 1) != 0) *out++ = extra;
+  }
+  return out;
+}
+
+unsigned char* insert_after_marked_moves(unsigned char* out, const unsigned char* bytes, std::uint64_t marked,
+                                         unsigned char extra) {
+  std::memcpy(out, bytes, kWordBytes);
+  // After each marked byte, the extra one and then the rest of the word
+  // again, shifted by the extra bytes so far; later moves write over what
+  // earlier ones put past their own mark. The first few marks are taken with
+  // no test of whether they are there (no branch to guess wrong): a mark
+  // that is not there is taken as one on the last byte, whose stores land
+  // past what the word comes to.
+  constexpr std::size_t kUntestedMarks = 2;
+  std::size_t added = 0;
+  for (std::size_t k = 0; k < kUntestedMarks; ++k) {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    const int at = std::countr_zero(marked | kLast);
+    const std::size_t there = marked != 0;
+    marked &= marked - 1;
+    out[at + added + 1] = extra;
+    std::memcpy(out + at + added + 2, bytes + at + 1, kWordBytes);
+    added += there;
+  }
+  for (; marked != 0; marked &= marked - 1, ++added) {
+    const int at = std::countr_zero(marked);
+    out[at + added + 1] = extra;
+    std::memcpy(out + at + added + 2, bytes + at + 1, kWordBytes);
+  }
+  return out + kWordBytes + added;
+}
+
+namespace {
+
+constexpr Kernel<InsertAfterMarked> kInsertKernels[] = {
+#if BRD_HAVE_AVX512
+    {"avx512", kAvx512bw | kAvx512vbmi2 | kBmi2 | kPopcnt, insert_after_marked_avx512},
+#endif
+#if BRD_HAVE_AVX2
+    {"avx2", kAvx2 | kPopcnt, insert_after_marked_avx2},
+#endif
+    {"moves", kPlain, insert_after_marked_moves},
+    {"plain", kPlain, insert_after_marked_plain},
+};
+
+}  // namespace
+
+std::span<const Kernel<InsertAfterMarked>> insert_kernels() { return kInsertKernels; }
+
+InsertAfterMarked fastest_insert() {
+  static InsertAfterMarked chosen = nullptr;
+  if (chosen == nullptr) chosen = fastest(insert_kernels()).function;
+  return chosen;
+}
+
+}  // namespace simd

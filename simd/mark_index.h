@@ -1,0 +1,151 @@
+// Marks over the bytes of a block that a SourceStream reads, one bit a byte
+// in 64-bit words, as the fast paths of the filters find them: the index of
+// two kinds of marks over a part of the current block, the way a kernel
+// marks a part, and a cursor that goes from one marked byte to the next.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "simd/word.h"
+#include "textio/source_stream.h"
+
+namespace simd {
+
+// The part of a block that an index's marks were made for: up to
+// kMarkedBytes from where the filter went on at the time. Marks for a part
+// keep the memory they take small; at the end of a part, the next is marked.
+class MarkedPart {
+ public:
+  static constexpr std::size_t kMarkedBytes = std::size_t{64} * 1024;
+  static constexpr std::size_t kWords = kMarkedBytes / kWordBytes;
+
+  // True when the marks are those of the part of the current block of `fs`
+  // that its unread bytes start in. Otherwise the unread bytes (up to
+  // kMarkedBytes of them) become the marked part, and the caller marks them.
+  bool is_current(const textio::SourceStream& fs) {
+    const std::span<const unsigned char> unread = fs.unread();
+    if (fs.block_number() == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_)
+      return true;
+    block_number_ = fs.block_number();
+    base_ = unread.data();
+    size_ = unread.size() < kMarkedBytes ? unread.size() : kMarkedBytes;
+    return false;
+  }
+
+  // The marks of the 64 bytes from `at` on, bit i for at[i], out of `marks`;
+  // all 64 bytes are in the part.
+  std::uint64_t word_at(const std::uint64_t* marks, const unsigned char* at) const {
+    const auto i = static_cast<std::size_t>(at - base_);
+    const std::size_t shift = i % kWordBytes;
+    return shift == 0 ? marks[i / kWordBytes]
+                      : marks[i / kWordBytes] >> shift | marks[i / kWordBytes + 1] << (kWordBytes - shift);
+  }
+
+  const unsigned char* base() const { return base_; }
+  const unsigned char* end() const { return base_ + size_; }
+  std::size_t size() const { return size_; }
+  std::size_t words() const { return size_ == 0 ? 1 : (size_ + kWordBytes - 1) / kWordBytes; }
+
+ private:
+  std::uint64_t block_number_ = 0;
+  const unsigned char* base_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The bytes marked in `marks` from a point of the part on, one after the
+// other; each step is a few operations on the word at hand. A cursor that is
+// given where its caller stops looking (`until`) reads no word past the one
+// that holds it: a caller that starts a cursor at each of many stops close
+// together then reads each word a few times, not the rest of the part.
+class MarkCursor {
+ public:
+  MarkCursor(const MarkedPart& part, const std::uint64_t* marks, const unsigned char* from,
+             const unsigned char* until = nullptr)
+      : part_(&part), marks_(marks) {
+    const auto at = static_cast<std::size_t>(from - part.base());
+    word_ = at / kWordBytes;
+    bits_ = at < part.size() ? marks[word_] & (~std::uint64_t{0} << (at % kWordBytes)) : 0;
+    if (at >= part.size()) word_ = part.words() - 1;
+    last_word_ = part.words() - 1;
+    if (until != nullptr && until < part.end()) {
+      const auto last = static_cast<std::size_t>(until - part.base()) / kWordBytes;
+      if (last < last_word_) last_word_ = last;
+    }
+  }
+
+  // The next marked byte; the part's end() when there is none before the
+  // end of the part, or none before the word after the one that holds
+  // `until`.
+  const unsigned char* next() {
+    while (bits_ == 0) {
+      if (word_ + 1 > last_word_) return part_->end();
+      bits_ = marks_[++word_];
+    }
+    const std::size_t at = word_ * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits_));
+    bits_ &= bits_ - 1;
+    return at < part_->size() ? part_->base() + at : part_->end();
+  }
+
+ private:
+  const MarkedPart* part_;
+  const std::uint64_t* marks_;
+  std::size_t word_;
+  std::size_t last_word_;
+  std::uint64_t bits_;
+};
+
+// A kernel that sets two kinds of marks of words `first` to `last` of the
+// block at `p`, each word with `look_around` bytes (the kernel's family's
+// figure) on either side of it.
+using MarkWords = void (*)(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* one,
+                           std::uint64_t* other);
+
+// The byte that a kernel sees beyond the edges of a block: a Ctrl-Z, which
+// both families' rules take as they take no byte at all (it ends no
+// pattern, makes no LF a CR LF, and follows a "T" as the end of the text
+// would).
+inline constexpr unsigned char kBeyondTheBlock = textio::kCtrlZ;
+
+// Sets both kinds of marks of the `n` bytes at `p`: the inner words, those
+// with `look_around` bytes on either side in the block, by `kernel` in
+// place; each word at an edge by `kernel` over a copy of it, with
+// kBeyondTheBlock where the block has no byte. Nothing beyond the block is
+// marked.
+void mark_part(const unsigned char* p, std::size_t n, MarkWords kernel, std::size_t look_around,
+               std::uint64_t* one, std::uint64_t* other);
+
+// The marks of two kinds that a filter's kernel sets, over the part of the
+// current block that the filter is in.
+class MarkIndex {
+ public:
+  // Marks the part of the current block of `fs` that its unread bytes start
+  // in with `kernel`, unless it is marked already.
+  void index(const textio::SourceStream& fs, MarkWords kernel, std::size_t look_around) {
+    if (!part_.is_current(fs))
+      mark_part(part_.base(), part_.size(), kernel, look_around, one_.data(), other_.data());
+  }
+
+  const unsigned char* base() const { return part_.base(); }
+  const unsigned char* end() const { return part_.end(); }
+
+  // The marks of one kind (`one` or not) from `from` on, up to `until`.
+  MarkCursor cursor(bool one, const unsigned char* from, const unsigned char* until = nullptr) const {
+    return {part_, one ? one_.data() : other_.data(), from, until};
+  }
+  // The marks of one kind of the 64 bytes from `at` on, all in the part.
+  std::uint64_t word_at(bool one, const unsigned char* at) const {
+    return part_.word_at(one ? one_.data() : other_.data(), at);
+  }
+
+ private:
+  MarkedPart part_;
+  // In the index itself, which lives on the stack of the filter.
+  std::array<std::uint64_t, MarkedPart::kWords> one_{};
+  std::array<std::uint64_t, MarkedPart::kWords> other_{};
+};
+
+}  // namespace simd

@@ -1,0 +1,83 @@
+// Test support: each kernel of a family that this processor runs, and the
+// marking kernels held to their plain definitions over random blocks of
+// every length up to 300 bytes, so that the 64-byte words and their edges
+// are crossed at every offset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "simd/kernels.h"
+#include "simd/mark_index.h"
+
+namespace textio {
+
+// The kernels of `table` that this processor runs, best first.
+template <typename Function>
+std::vector<simd::Kernel<Function>> runnable(std::span<const simd::Kernel<Function>> table) {
+  std::vector<simd::Kernel<Function>> kernels;
+  for (const simd::Kernel<Function>& kernel : table) {
+    if (simd::processor_has(kernel.needs)) kernels.push_back(kernel);
+  }
+  return kernels;
+}
+
+// Two kinds of marks of a block, 64 bytes a word: the first kind's words,
+// then the second's.
+using Marks = std::vector<std::uint64_t>;
+
+// The marks of `bytes` by `mark(p, n, one, other)`, which sets both kinds.
+template <typename Mark>
+Marks marks_of(Mark mark, const std::string& bytes) {
+  const std::size_t words = bytes.size() / simd::kWordBytes + 1;
+  Marks one(words, 0);
+  Marks other(words, 0);
+  mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), one.data(), other.data());
+  one.insert(one.end(), other.begin(), other.end());
+  return one;
+}
+
+// The marks of `bytes` by a kernel of a family, as simd::MarkIndex makes them.
+inline Marks kernel_marks(simd::MarkWords kernel, std::size_t look_around, const std::string& bytes) {
+  return marks_of([&](const unsigned char* p, std::size_t n, std::uint64_t* one,
+                      std::uint64_t* other) { simd::mark_part(p, n, kernel, look_around, one, other); },
+                  bytes);
+}
+
+// Every kernel of `table` that this processor runs marks `bytes` as `plain`
+// (the family's definition over a whole block) does.
+template <typename Plain>
+void expect_kernels_mark_alike(std::span<const simd::Kernel<simd::MarkWords>> table, Plain plain,
+                               std::size_t look_around, const std::string& bytes) {
+  const Marks defined = marks_of(plain, bytes);
+  for (const simd::Kernel<simd::MarkWords>& kernel : runnable(table)) {
+    ASSERT_EQ(kernel_marks(kernel.function, look_around, bytes), defined)
+        << kernel.name << ": " << testing::PrintToString(bytes);
+  }
+}
+
+// The same over random bytes drawn from `alphabet`, which should be rich in
+// marked ones.
+template <typename Plain>
+void expect_kernels_mark_random_blocks_alike(std::span<const simd::Kernel<simd::MarkWords>> table,
+                                             Plain plain, std::size_t look_around,
+                                             std::string_view alphabet) {
+  std::mt19937 random(20261221);
+  for (std::size_t size = 0; size < 300; ++size) {
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(size, ' ');
+      for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+      expect_kernels_mark_alike(table, plain, look_around, bytes);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace textio
