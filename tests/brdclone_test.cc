@@ -167,17 +167,6 @@ TEST_F(BrdcloneTest, MissingSourceIsReportedForEveryNumber) {
   EXPECT_EQ(files(), Files{});
 }
 
-TEST_F(BrdcloneTest, SourceThatCannotBeRead) {
-  fs::create_directory(path("dir.brd"));
-  const Outcome result = run(kBrdclone, "dir.brd\n1\n");
-  // Windows refuses to open a directory as a file at all.
-  EXPECT_EQ(result.console,
-            kPrompts + "dir1.brd\n" +
-                (testing_windows_build() ? "\ncould not open source file" : "\ncould not read source file"));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(files(), Files{"dir.brd"});
-}
-
 TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
   // Copy 2 is blocked by a directory of its name, or lies on a full disk.
   const bool have_full_disk = fs::exists("/dev/full");

@@ -65,7 +65,7 @@ TEST_F(BrdpatchTest, ArgumentsAreIgnored) {
 }
 
 TEST_F(BrdpatchTest, NameReplies) {
-  // A name of 39 characters fits the historical buffer; longer ones are names too.
+  // Names of 39 characters and of any greater length are taken as typed.
   const std::string names[] = {
       std::string(35, 'b') + ".brd",
       std::string(200, 'c') + ".brd",
@@ -124,48 +124,6 @@ TEST_F(BrdpatchTest, SourceWithoutEndMarkerKeepsTheEarlierResult) {
   }
 }
 
-TEST_F(BrdpatchTest, SourceThatCannotBeOpenedLeavesGeneratedBrdAlone) {
-  write_file("generated.brd", "earlier result^");
-  for (const std::string& replies :
-       {std::string("missing.brd\n"), std::string("\n"), std::string(), std::string("board\0.brd\n", 11)}) {
-    const Outcome result = run(kBrdpatch, replies);
-    EXPECT_EQ(result.console, kPrompt + "\ncould not open source file");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file("generated.brd"), "earlier result^");
-  }
-}
-
-TEST_F(BrdpatchTest, SourceThatCannotBeRead) {
-  write_file("generated.brd", "earlier result^");
-  fs::create_directory(path("boards"));
-  const Outcome result = run(kBrdpatch, "boards\n");
-  // Windows refuses to open a directory as a file at all.
-  EXPECT_EQ(result.console, kPrompt + (testing_windows_build() ? "\ncould not open source file"
-                                                               : "\ncould not read source file"));
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file("generated.brd"), "earlier result^");
-}
-
-TEST_F(BrdpatchTest, DestThatCannotBeCreated) {
-  write_file("board.brd", "T1 1 2 3 4 5 6 ^");
-  fs::create_directory(path("generated.brd"));
-  const Outcome result = run(kBrdpatch, "board.brd\n");
-  EXPECT_EQ(result.console, kPrompt + "\ncould not open dest file");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(fs::is_directory(path("generated.brd")));
-  EXPECT_EQ(read_file("board.brd"), "T1 1 2 3 4 5 6 ^");
-}
-
-TEST_F(BrdpatchTest, DestOnAFullDisk) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  write_file("board.brd", "T1 1 2 3 4 5 6 ^");
-  fs::create_symlink("/dev/full", path("generated.brd"));
-  const Outcome result = run(kBrdpatch, "board.brd\n");
-  EXPECT_EQ(result.console, kPrompt + "\ncould not write dest file");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(read_file("board.brd"), "T1 1 2 3 4 5 6 ^");
-}
-
 TEST_F(BrdpatchTest, SourceThatIsGeneratedBrdIsLeftWhole) {
   const std::string board = "T1 10 20 30 40 50 60 X1\r\n^";
   write_file("generated.brd", board);
@@ -215,8 +173,11 @@ TEST_F(BrdpatchTest, StandardInputClosedOrUnusable) {
     std::string replies;
     Stdin in;
   };
+  // The failures of the table in failures_test.cc aside: no reply at all,
+  // and replies that can name no file.
   const Case cases[] = {
       {"", Stdin::kClosed},
+      {"", Stdin::kReplies},
       {long_name + "\n", Stdin::kReplies},  // longer than any file name may be
       {long_name, Stdin::kReplies},
   };

@@ -48,17 +48,11 @@ std::vector<std::string> command_for(const std::string& program, const Child& ch
 }  // namespace
 
 void ProgramTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "brdtest-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
+  ASSERT_FALSE(folder_.path().empty());
+  dir_ = folder_.path();
 }
 
-void ProgramTest::TearDown() {
-  std::error_code error;
-  // A test may leave a folder without write permission behind.
-  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
-  fs::remove_all(dir_, error);
-}
+void ProgramTest::TearDown() {}
 
 Outcome ProgramTest::run(const std::string& program, const std::string& replies, Stdin in, Stdout out,
                          const Child& child) {

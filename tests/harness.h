@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace brdtest {
 
 // What standard input and output are for the run.
@@ -71,6 +73,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::string> files(const std::string& sub = ".") const;
 
  private:
+  textio::TempFolder folder_;
   std::filesystem::path dir_;
   int runs_ = 0;  // started so far
 };

@@ -1,6 +1,8 @@
-// Each failure of either program says why: its message on standard output,
-// as ever, and one line on standard error in the form of Unix tools,
-// "PROGRAM: NAME: REASON", with the system's words for the failed call.
+// Each failure of either program, from one table: its message on standard
+// output, one line on standard error that says why in the form of Unix
+// tools ("PROGRAM: NAME: REASON", with the system's words for the failed
+// call), exit status 1, and the folder left as it was, an earlier output
+// included.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "tests/harness.h"
@@ -52,9 +55,25 @@ struct Case {
   std::function<Expected(const Program&, const std::string& output)> expected;
 };
 
-class ReasonsTest : public ProgramTest {};
+class FailuresTest : public ProgramTest {
+ protected:
+  // Each name in the folder with what it is: a file's bytes, a link's
+  // target, or a folder.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_symlink()) {
+        entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+      } else {
+        entries[name] = entry.is_directory() ? "folder" : read_file(name);
+      }
+    }
+    return entries;
+  }
+};
 
-TEST_F(ReasonsTest, EveryFailureSaysWhy) {
+TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
   const std::string long_name(300, 'x');  // longer than any name a folder takes
   const Case cases[] = {
       {.name = "MissingSource",
@@ -92,6 +111,17 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
            [](const Program&, const std::string&) {
              return Expected{"could not open source file", "", 0, "no file name given"};
            }},
+      {.name = "NulInTheName",
+       .board = std::string("board\0.brd", 10),
+       .output = std::string("board\0"
+                             "1.brd",
+                             11),
+       .arrange = [](const Program&) { return std::string(); },
+       .expected =
+           [](const Program&, const std::string&) {
+             return Expected{"could not open source file", std::string("board\0.brd", 10), 0,
+                             "a file name cannot hold a NUL byte"};
+           }},
       {.name = "OutputIsTheSource",
        .board = "board",
        .output = "board",
@@ -110,6 +140,7 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
        .arrange =
            [this](const Program& p) {
              write_file("board.brd", "N-^");
+             fs::remove(path(p.output));
              fs::create_directory(path(p.output));
              return std::string();
            },
@@ -137,6 +168,7 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
            [this](const Program& p) {
              if (testing_windows_build() || !fs::exists("/dev/full")) return std::string("no /dev/full here");
              write_file("board.brd", "N-^");
+             fs::remove(path(p.output));
              fs::create_symlink("/dev/full", path(p.output));
              return std::string();
            },
@@ -149,8 +181,12 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
     for (const Case& c : cases) {
       SCOPED_TRACE(program.name + ", " + c.name);
       clear();
+      // An earlier output, which no failure may touch; a case may put
+      // something else in its place.
+      write_file(program.output, "earlier output^");
       const std::string skip = c.arrange(program);
       if (!skip.empty()) continue;
+      const std::map<std::string, std::string> before = snapshot();
       const std::string output = c.output.empty() && c.board == "board.brd" ? program.output : c.output;
       const std::string shown_output = program.name == "brdpatch" ? "generated.brd" : output;
       std::string program_path = program.path;
@@ -165,6 +201,9 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
       const Expected expected = c.expected(program, shown_output);
       EXPECT_EQ(result.console, program.prompts(shown_output) + "\n" + expected.message);
       EXPECT_EQ(result.status, 1);
+      std::map<std::string, std::string> after = snapshot();
+      after.erase(fs::path(program_path).filename().string());
+      EXPECT_EQ(after, before);
       const std::string lead =
           program.name + ": " + (expected.subject.empty() ? "" : expected.subject + ": ");
       if (!expected.words.empty() || !testing_windows_build()) {
@@ -180,7 +219,7 @@ TEST_F(ReasonsTest, EveryFailureSaysWhy) {
   }
 }
 
-TEST_F(ReasonsTest, RunThatSucceedsWritesNothingToStandardError) {
+TEST_F(FailuresTest, RunThatSucceedsWritesNothingToStandardError) {
   write_file("board.brd", "T1 1 2 3 4 5 6 N-1^");
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
