@@ -165,10 +165,12 @@ int open_folder(const Bytes& path) {
 
 // Whether the file `name` in the open folder `at`, which is `file`, is
 // mounted over that folder, which is `folder`. Told by the mount that each is
-// on: an overlay whose layers lie on two file systems gives its folders its
-// own device and its files their layer's, so the devices alone would take
-// every such file for a mount point. Only a kernel that names no mount falls
-// back on the devices.
+// on, or by the file's mount-root attribute: an overlay whose layers lie on
+// two file systems gives its folders its own device and its files their
+// layer's, so the devices alone would take every such file for a mount
+// point. Only a kernel that gives neither falls back on the devices. (A
+// mount ID of 0 is none: qemu-user reports the field as given and leaves it
+// 0.)
 bool is_mount_point([[maybe_unused]] int at, [[maybe_unused]] const char* name, const struct stat& folder,
                     const struct stat& file) {
 #ifdef STATX_MNT_ID
@@ -176,16 +178,14 @@ bool is_mount_point([[maybe_unused]] int at, [[maybe_unused]] const char* name, 
   struct statx of_folder {};
   if (statx(at, name, 0, STATX_MNT_ID, &of_file) == 0 &&
       statx(at, "", AT_EMPTY_PATH, STATX_MNT_ID, &of_folder) == 0 && (of_file.stx_mask & STATX_MNT_ID) != 0 &&
-      (of_folder.stx_mask & STATX_MNT_ID) != 0) {
+      (of_folder.stx_mask & STATX_MNT_ID) != 0 && of_file.stx_mnt_id != 0 && of_folder.stx_mnt_id != 0) {
     return of_file.stx_mnt_id != of_folder.stx_mnt_id;
   }
 #endif
 #ifdef STATX_ATTR_MOUNT_ROOT
-  // A file bound over another one of the same file system.
   struct statx extended {};
-  if (statx(at, name, 0, 0, &extended) == 0 && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-      (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return true;
+  if (statx(at, name, 0, 0, &extended) == 0 && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   }
 #endif
   return folder.st_dev != file.st_dev;
