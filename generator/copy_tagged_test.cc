@@ -212,7 +212,7 @@ TEST(CopyTaggedTest, LongSourceAcrossTheMarkedParts) {
 
 TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
   // Each source copied by the fast path, in pieces and by the plain filter
-  // (tagged() compares them), and marked alike by every way.
+  // (tagged() compares them), and marked alike by every kernel.
   const Case cases[] = {
       {std::string(63, 'x') + "N-", std::string(63, 'x') + "N-3"},
       {"DVCC", "DVCC3"},

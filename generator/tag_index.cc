@@ -74,6 +74,9 @@ constexpr simd::Kernel<simd::MarkWords> kTagKernels[] = {
 #if BRD_HAVE_SSE2
     {"sse2", simd::kSse2, mark_tag_words_sse2},
 #endif
+#if BRD_HAVE_NEON
+    {"neon", simd::kNeon, mark_tag_words_neon},
+#endif
     {"plain", simd::kPlain, mark_tag_words_plain},
 };
 

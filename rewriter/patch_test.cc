@@ -178,7 +178,7 @@ TEST(PatchBoardTest, LongBoardAcrossTheMarkedParts) {
 
 TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   // Each board patched by the fast path, in pieces and by the plain filter (patch()
-  // compares them), and marked alike by every way.
+  // compares them), and marked alike by every kernel.
   const std::string late(textio::kBlockSize - 40, 'x');
   const std::string long_run(600000, 'y');
   const Case cases[] = {

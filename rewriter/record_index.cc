@@ -60,6 +60,9 @@ constexpr simd::Kernel<simd::MarkWords> kRecordKernels[] = {
 #if BRD_HAVE_SSE2
     {"sse2", simd::kSse2, mark_record_words_sse2},
 #endif
+#if BRD_HAVE_NEON
+    {"neon", simd::kNeon, mark_record_words_neon},
+#endif
     {"plain", simd::kPlain, mark_record_words_plain},
 };
 

@@ -1,5 +1,5 @@
 // The record marking kernel, written once over a vector type V (simd::Sse2,
-// simd::Avx2) and instantiated for each in a file of its own, compiled for
+// simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
 // that instruction set: record_index_sse2.cc and record_index_avx2.cc, each
 // a row of record_kernels(). record_index.cc takes only the declarations at
 // the end.
@@ -56,6 +56,8 @@ void mark_record_words(const unsigned char* p, std::size_t first, std::size_t la
 void mark_record_words_sse2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
                             std::uint64_t* fields);
 void mark_record_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
+                            std::uint64_t* fields);
+void mark_record_words_neon(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
                             std::uint64_t* fields);
 
 }  // namespace brdpatch

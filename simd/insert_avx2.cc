@@ -10,7 +10,7 @@ namespace simd {
 
 namespace {
 
-// For each way of marking 8 bytes, the shuffle that spreads them over up to
+// For each pattern of marks over 8 bytes, the shuffle that spreads them over up to
 // 16 with the extra byte (lane 8 of the input) after each marked one.
 struct Spread {
   alignas(16) unsigned char lanes[16];

@@ -15,6 +15,8 @@ unsigned read_features() {
   if (__builtin_cpu_supports("bmi2")) features |= kBmi2;
   if (__builtin_cpu_supports("avx512bw")) features |= kAvx512bw;
   if (__builtin_cpu_supports("avx512vbmi2")) features |= kAvx512vbmi2;
+#elif defined(__aarch64__)
+  features |= kNeon;
 #endif
   return features;
 }

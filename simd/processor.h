@@ -13,6 +13,7 @@ enum Feature : unsigned {
   kBmi2 = 1U << 3,
   kAvx512bw = 1U << 4,
   kAvx512vbmi2 = 1U << 5,
+  kNeon = 1U << 6,  // AdvSIMD, in every AArch64 processor
 };
 
 // True when the processor has every feature in `needs`. The processor is

@@ -30,12 +30,30 @@ std::string environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+}  // namespace
+
+std::vector<std::string> launcher() {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : environment("BRD_LAUNCHER") + " ") {
+    if (c != ' ') {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+namespace {
+
 // The command that runs `program`. BRD_PROGRAM_DIR names another folder of
 // builds of the programs, whose names end in BRD_EXE_SUFFIX; BRD_LAUNCHER
 // names a program that runs them (wine, for a Windows build).
 std::vector<std::string> command_for(const std::string& program, const Child& child) {
   std::vector<std::string> argv = child.wrapper;
-  if (const std::string launcher = environment("BRD_LAUNCHER"); !launcher.empty()) argv.push_back(launcher);
+  for (const std::string& word : launcher()) argv.push_back(word);
   if (const std::string dir = environment("BRD_PROGRAM_DIR"); !dir.empty()) {
     argv.push_back((fs::path(dir) / fs::path(program).filename()).string() + environment("BRD_EXE_SUFFIX"));
   } else {
@@ -214,6 +232,8 @@ const std::vector<int> kEndingSignals = [] {
 }();
 
 bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
+
+bool testing_under_emulator() { return !testing_windows_build() && !launcher().empty(); }
 
 bool feed_fifo(const std::filesystem::path& path, std::string bytes) {
   if (mkfifo(path.c_str(), 0600) != 0) return false;

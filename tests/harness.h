@@ -88,6 +88,14 @@ bool feed_fifo(const std::filesystem::path& path, std::string bytes);
 
 // The programs under test are a Windows build (run under wine).
 bool testing_windows_build();
+// The programs under test are a Linux build for another processor, run
+// under an emulator (qemu-user).
+bool testing_under_emulator();
+
+// The command, a word a part, that runs the programs under test when they
+// are not this machine's own (BRD_LAUNCHER: "wine", "qemu-aarch64 -L
+// /usr/aarch64-linux-gnu"); empty when they are.
+std::vector<std::string> launcher();
 
 // Every signal whose default action ends a process, but for SIGPIPE and the
 // signals of a fault in the program itself.

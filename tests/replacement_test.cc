@@ -596,6 +596,9 @@ TEST_F(ReplacementTest, EverySignalThatEndsTheRunKeepsTheEarlierOutput) {
   signal(SIGPIPE, SIG_IGN);
   for (const Program& program : kPrograms) {
     for (const int sig : kEndingSignals) {
+      // qemu-user keeps the last two real-time signals for itself: they
+      // never reach the program it runs.
+      if (testing_under_emulator() && sig >= SIGRTMAX - 1) continue;
       SCOPED_TRACE(program.path + ", signal " + std::to_string(sig));
       write_file(program.output, kEarlier);
       Outcome result;
@@ -800,6 +803,7 @@ TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
 
 TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
   if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
   const fs::path log = dir().string() + ".strace";
   at_end([log] { fs::remove(log); });
   for (const Program& program : kPrograms) {
