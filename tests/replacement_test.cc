@@ -123,8 +123,10 @@ class ReplacementTest : public ProgramTest {
     return entries;
   }
 
-  // A copy of `program` in the folder, for the user nobody to run.
+  // A copy of `program` in the folder, for the user nobody to run; the
+  // program itself when the tests run as another user than root already.
   std::string copy_for_nobody(const std::string& program) const {
+    if (geteuid() != 0) return program;
     std::string copy = path(fs::path(program).filename()).string();
     fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
     return copy;
