@@ -1,7 +1,5 @@
 #include "generator/tag_index.h"
 
-#include <limits>
-
 #include "generator/tag_kernel.h"
 #include "textio/text_mode.h"
 
@@ -40,32 +38,10 @@ unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
 }
 
 void mark_tags_plain(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % simd::kWordBytes == 0) tags[i / simd::kWordBytes] = stops[i / simd::kWordBytes] = 0;
-    const std::uint64_t bit = std::uint64_t{1} << (i % simd::kWordBytes);
-    const unsigned marks = tag_marks_of(p, n, i);
-    if ((marks & 1) != 0) tags[i / simd::kWordBytes] |= bit;
-    if ((marks & 2) != 0) stops[i / simd::kWordBytes] |= bit;
-  }
+  simd::mark_bytes<tag_marks_of>(p, n, tags, stops);
 }
 
 namespace {
-
-// The definition as a kernel of the family: words `first` to `last`, each
-// with its neighbours in the block.
-void mark_tag_words_plain(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                          std::uint64_t* stops) {
-  constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
-  for (std::size_t w = first; w <= last; ++w) {
-    tags[w] = stops[w] = 0;
-    for (std::size_t i = w * simd::kWordBytes; i < (w + 1) * simd::kWordBytes; ++i) {
-      const unsigned marks = tag_marks_of(p, kNoEnd, i);
-      const std::uint64_t bit = std::uint64_t{1} << (i % simd::kWordBytes);
-      if ((marks & 1) != 0) tags[w] |= bit;
-      if ((marks & 2) != 0) stops[w] |= bit;
-    }
-  }
-}
 
 constexpr simd::Kernel<simd::MarkWords> kTagKernels[] = {
 #if BRD_HAVE_AVX2
@@ -77,7 +53,7 @@ constexpr simd::Kernel<simd::MarkWords> kTagKernels[] = {
 #if BRD_HAVE_NEON
     {"neon", simd::kNeon, mark_tag_words_neon},
 #endif
-    {"plain", simd::kPlain, mark_tag_words_plain},
+    {"plain", simd::kPlain, simd::mark_words_bytewise<tag_marks_of>},
 };
 
 }  // namespace

@@ -11,20 +11,6 @@
 namespace brdclone {
 namespace {
 
-struct Marks {
-  std::uint64_t tags;
-  std::uint64_t stops;
-};
-
-// The marks of the first word of `bytes`, by the definition.
-Marks first_word_marks(const std::string& bytes) {
-  std::vector<std::uint64_t> tags(bytes.size() / 64 + 1, 0);
-  std::vector<std::uint64_t> stops(bytes.size() / 64 + 1, 0);
-  mark_tags_plain(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), tags.data(),
-                  stops.data());
-  return {tags[0], stops[0]};
-}
-
 TEST(TagIndexTest, TagsAndStops) {
   struct Case {
     std::string bytes;
@@ -45,9 +31,9 @@ TEST(TagIndexTest, TagsAndStops) {
       {"a\x1A", 0, 0b10},
   };
   for (const Case& c : cases) {
-    const Marks m = first_word_marks(c.bytes);
-    EXPECT_EQ(m.tags, c.tags) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(m.stops, c.stops) << testing::PrintToString(c.bytes);
+    const auto [tags, stops] = textio::first_word_marks(mark_tags_plain, c.bytes);
+    EXPECT_EQ(tags, c.tags) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(stops, c.stops) << testing::PrintToString(c.bytes);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "rewriter/record_index.h"
 
-#include <limits>
-
 #include "rewriter/end_marker.h"
 #include "rewriter/record_kernel.h"
 #include "textio/text_mode.h"
@@ -26,32 +24,10 @@ unsigned record_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
 }
 
 void mark_records_plain(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* fields) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % simd::kWordBytes == 0) scan[i / simd::kWordBytes] = fields[i / simd::kWordBytes] = 0;
-    const std::uint64_t bit = std::uint64_t{1} << (i % simd::kWordBytes);
-    const unsigned marks = record_marks_of(p, n, i);
-    if ((marks & 1) != 0) scan[i / simd::kWordBytes] |= bit;
-    if ((marks & 2) != 0) fields[i / simd::kWordBytes] |= bit;
-  }
+  simd::mark_bytes<record_marks_of>(p, n, scan, fields);
 }
 
 namespace {
-
-// The definition as a kernel of the family: words `first` to `last`, each
-// with its neighbours in the block.
-void mark_record_words_plain(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                             std::uint64_t* fields) {
-  constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
-  for (std::size_t w = first; w <= last; ++w) {
-    scan[w] = fields[w] = 0;
-    for (std::size_t i = w * simd::kWordBytes; i < (w + 1) * simd::kWordBytes; ++i) {
-      const unsigned marks = record_marks_of(p, kNoEnd, i);
-      const std::uint64_t bit = std::uint64_t{1} << (i % simd::kWordBytes);
-      if ((marks & 1) != 0) scan[w] |= bit;
-      if ((marks & 2) != 0) fields[w] |= bit;
-    }
-  }
-}
 
 constexpr simd::Kernel<simd::MarkWords> kRecordKernels[] = {
 #if BRD_HAVE_AVX2
@@ -63,7 +39,7 @@ constexpr simd::Kernel<simd::MarkWords> kRecordKernels[] = {
 #if BRD_HAVE_NEON
     {"neon", simd::kNeon, mark_record_words_neon},
 #endif
-    {"plain", simd::kPlain, mark_record_words_plain},
+    {"plain", simd::kPlain, simd::mark_words_bytewise<record_marks_of>},
 };
 
 }  // namespace

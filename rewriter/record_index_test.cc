@@ -11,20 +11,6 @@
 namespace brdpatch {
 namespace {
 
-struct Marks {
-  std::uint64_t scan;
-  std::uint64_t fields;
-};
-
-// The marks of the first word of `bytes`, by the definition.
-Marks first_word_marks(const std::string& bytes) {
-  std::vector<std::uint64_t> scan(bytes.size() / 64 + 1, 0);
-  std::vector<std::uint64_t> fields(bytes.size() / 64 + 1, 0);
-  mark_records_plain(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), scan.data(),
-                     fields.data());
-  return {scan[0], fields[0]};
-}
-
 TEST(RecordIndexTest, WhatIsMarked) {
   struct Case {
     std::string bytes;
@@ -47,9 +33,9 @@ TEST(RecordIndexTest, WhatIsMarked) {
        0b010, 0b010},  // Ctrl-Z
   };
   for (const Case& c : cases) {
-    const Marks m = first_word_marks(c.bytes);
-    EXPECT_EQ(m.scan, c.scan) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(m.fields, c.fields) << testing::PrintToString(c.bytes);
+    const auto [scan, fields] = textio::first_word_marks(mark_records_plain, c.bytes);
+    EXPECT_EQ(scan, c.scan) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(fields, c.fields) << testing::PrintToString(c.bytes);
   }
 }
 

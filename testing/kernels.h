@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "simd/kernels.h"
@@ -42,6 +43,14 @@ Marks marks_of(Mark mark, const std::string& bytes) {
   mark(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), one.data(), other.data());
   one.insert(one.end(), other.begin(), other.end());
   return one;
+}
+
+// Both kinds of marks of the first word of `bytes`, by `mark` (a family's
+// definition over a whole block).
+template <typename Mark>
+std::pair<std::uint64_t, std::uint64_t> first_word_marks(Mark mark, const std::string& bytes) {
+  const Marks marks = marks_of(mark, bytes);
+  return {marks.front(), marks[marks.size() / 2]};
 }
 
 // The marks of `bytes` by a kernel of a family, as simd::MarkIndex makes them.
