@@ -65,12 +65,7 @@ std::vector<std::string> command_for(const std::string& program, const Child& ch
 
 }  // namespace
 
-void ProgramTest::SetUp() {
-  ASSERT_FALSE(folder_.path().empty());
-  dir_ = folder_.path();
-}
-
-void ProgramTest::TearDown() {}
+void ProgramTest::SetUp() { ASSERT_FALSE(dir().empty()); }
 
 Outcome ProgramTest::run(const std::string& program, const std::string& replies, Stdin in, Stdout out,
                          const Child& child) {
@@ -115,10 +110,10 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
                            const Child& child) {
   Running running;
   running.program = program;
-  const std::string stem = dir_.filename().string() + "." + std::to_string(++runs_);
-  running.replies = dir_.parent_path() / (stem + ".replies");
-  running.console = dir_.parent_path() / (stem + ".console");
-  running.reasons = dir_.parent_path() / (stem + ".reasons");
+  const std::string stem = dir().filename().string() + "." + std::to_string(++runs_);
+  running.replies = dir().parent_path() / (stem + ".replies");
+  running.console = dir().parent_path() / (stem + ".console");
+  running.reasons = dir().parent_path() / (stem + ".reasons");
   { std::ofstream(running.replies, std::ios::binary) << replies; }
   int gone[2] = {-1, -1};
   if (out == Stdout::kReaderGone) {
@@ -130,7 +125,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
   const pid_t pid = fork();
   if (pid == 0) {
     set_up_child(child);
-    if (chdir(dir_.c_str()) != 0) _exit(126);
+    if (chdir(dir().c_str()) != 0) _exit(126);
     if (in == Stdin::kClosed) {
       close(0);
     } else {
@@ -196,20 +191,20 @@ Outcome ProgramTest::finish(const Running& running) {
 }
 
 void ProgramTest::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(dir_ / name, std::ios::binary);
+  std::ofstream file(dir() / name, std::ios::binary);
   file << bytes;
   ASSERT_TRUE(file.good());
 }
 
-std::string ProgramTest::read_file(const std::string& name) const { return textio::file_bytes(dir_ / name); }
+std::string ProgramTest::read_file(const std::string& name) const { return textio::file_bytes(dir() / name); }
 
 void ProgramTest::clear() const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir())) fs::remove_all(entry.path());
 }
 
 std::vector<std::string> ProgramTest::files(const std::string& sub) const {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / sub)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir() / sub)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

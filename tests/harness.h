@@ -52,7 +52,6 @@ struct Running {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Runs `program` (a path) in the folder with `replies` on standard input.
   Outcome run(const std::string& program, const std::string& replies, Stdin in = Stdin::kReplies,
@@ -63,8 +62,8 @@ class ProgramTest : public ::testing::Test {
                 Stdout out = Stdout::kCaptured, const Child& child = {});
   Outcome finish(const Running& running);
 
-  std::filesystem::path path(const std::string& name) const { return dir_ / name; }
-  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(const std::string& name) const { return dir() / name; }
+  const std::filesystem::path& dir() const { return folder_.path(); }
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
   // Removes every file in the folder.
@@ -74,7 +73,6 @@ class ProgramTest : public ::testing::Test {
 
  private:
   textio::TempFolder folder_;
-  std::filesystem::path dir_;
   int runs_ = 0;  // started so far
 };
 

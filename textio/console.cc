@@ -40,8 +40,9 @@ int Console::read_char() { return read_byte(); }
 
 void Console::explain(std::string_view program, std::string_view subject, const Reason& reason) {
   if (err_ == nullptr) return;
+  const bool shared = streams_share_a_screen();
   Bytes line;
-  if (!at_line_start_ && streams_share_a_screen()) line.push_back('\n');
+  if (!at_line_start_ && shared) line.push_back('\n');
   line.append(program);
   line.append(": ");
   // No reply at all names nothing.
@@ -53,7 +54,7 @@ void Console::explain(std::string_view program, std::string_view subject, const 
   line.push_back('\n');
   write_error(line);
   // On a shared screen the dialogue goes on at the start of a line.
-  if (streams_share_a_screen()) at_line_start_ = true;
+  if (shared) at_line_start_ = true;
 }
 
 }  // namespace textio

@@ -99,7 +99,8 @@ void install_handlers() {
     // The C library keeps a few real-time signals for itself: sigaction()
     // refuses those.
     struct sigaction old {};
-    if (ends_the_run(signal) && sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+    if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, nullptr, &old) == 0 &&
+        old.sa_handler != SIG_IGN)
       sigaction(signal, &action, nullptr);
   }
 }

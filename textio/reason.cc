@@ -24,8 +24,6 @@ Bytes words_of_text(const Reason& reason) {
 
 #ifdef _WIN32
 
-SystemError last_error() { return GetLastError(); }
-
 SystemError last_stdio_error() { return _doserrno != 0 ? _doserrno : GetLastError(); }
 
 namespace {
@@ -55,8 +53,6 @@ Bytes words_of_code(const Reason& reason) {
 }  // namespace
 
 #else
-
-SystemError last_error() { return errno; }
 
 SystemError last_stdio_error() { return errno; }
 

@@ -15,11 +15,9 @@ using SystemError = unsigned long;  // as GetLastError() gives it
 using SystemError = int;  // as errno holds it
 #endif
 
-// The error of the system call that has just failed: errno, or on Windows
-// GetLastError().
-SystemError last_error();
-// The same for a call of the C library's stdio (fopen(), fread(), ...), which
-// on Windows keeps the system's code in _doserrno.
+// The error of the C library's stdio call (fopen(), fread(), ...) that has
+// just failed: errno, or on Windows the system's code, which it keeps in
+// _doserrno.
 SystemError last_stdio_error();
 
 // The system's error code of a failure, or the program's own words where no
