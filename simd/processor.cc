@@ -1,5 +1,19 @@
 #include "simd/processor.h"
 
+// glibc's record of what the processor can run, from 2.33 on.
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// The header is C's: its functions return _Bool, which clang's strict C++
+// does not know as g++ does.
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier): the header's own word
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
+#define BRD_LIBC_KNOWS_FEATURES 1
+#endif
+
 namespace simd {
 
 namespace {
@@ -7,7 +21,17 @@ namespace {
 // The features of this processor, as far as this build has kernels for them.
 unsigned read_features() {
   unsigned features = kPlain;
-#if defined(__x86_64__)
+#if defined(BRD_LIBC_KNOWS_FEATURES)
+  // The C library has asked the processor already, at start-up, and keeps
+  // what it found usable; asking again (libgcc's __builtin_cpu_init) costs a
+  // tenth of a run on a small board where each cpuid leaves a virtual machine.
+  if (CPU_FEATURE_ACTIVE(SSE2)) features |= kSse2;
+  if (CPU_FEATURE_ACTIVE(AVX2)) features |= kAvx2;
+  if (CPU_FEATURE_ACTIVE(POPCNT)) features |= kPopcnt;
+  if (CPU_FEATURE_ACTIVE(BMI2)) features |= kBmi2;
+  if (CPU_FEATURE_ACTIVE(AVX512BW)) features |= kAvx512bw;
+  if (CPU_FEATURE_ACTIVE(AVX512_VBMI2)) features |= kAvx512vbmi2;
+#elif defined(__x86_64__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("sse2")) features |= kSse2;
   if (__builtin_cpu_supports("avx2")) features |= kAvx2;
