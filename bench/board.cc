@@ -32,24 +32,29 @@ std::string part_line(std::mt19937& random) {
 
 }  // namespace
 
-std::string board_text(std::uint64_t size) {
+std::string board_text(std::uint64_t size, BoardKind kind) {
+  const char* const line_end = kind == BoardKind::kLf ? "\n" : kind == BoardKind::kCr ? "\r" : "\r\n";
   std::mt19937 random(20261220);
   std::string text;
   while (text.size() < size) {
-    switch (pick(random, 3)) {
-      case 0:
-        text += t_record(random);
-        break;
-      case 1:
-        text += net_line(random);
-        break;
-      default:
-        text += part_line(random);
-        break;
+    if (kind == BoardKind::kTDense) {
+      text += t_record(random) + " " + t_record(random) + " " + t_record(random);
+    } else {
+      switch (pick(random, 3)) {
+        case 0:
+          text += t_record(random);
+          break;
+        case 1:
+          text += net_line(random);
+          break;
+        default:
+          text += part_line(random);
+          break;
+      }
     }
-    text += "\r\n";
+    text += line_end;
   }
-  return text + "^\r\n";
+  return text + "^" + line_end;
 }
 
 }  // namespace bench
