@@ -56,6 +56,24 @@ print(f"`brdclone 9` costs {statistics.median(paired):.2f} × `brdclone 1` in CP
       "of the one's time over the other's in the same round (their medians above give "
       f"{cpu_median['brdclone 9'] / cpu_median['brdclone 1']:.2f}).\n")
 
+# The boards of other kinds, each against its own cat.
+kinds = {"lf": "LF line ends", "cr": "lone CRs", "t-dense": "three T records a line"}
+print(f"64 MiB boards of other kinds, CR LF lines aside: {', '.join(kinds[k] for k in kinds)}; run as above, "
+      f"{rounds} rounds. The plain build (preset `plain`, no vector kernels) takes every board one character "
+      "at a time; its outputs on these boards are checked to be the release build's. On the first two boards "
+      "the output grows by a CR a line.\n")
+print("| board | command | CPU time | × cat, CPU | × plain build, CPU | wall time |")
+print("| --- | --- | ---: | ---: | ---: | ---: |")
+for kind, words in kinds.items():
+    kind_wall, kind_cpu = load(f"kinds-{kind}-*.json")
+    med = {c: statistics.median(t) for c, t in kind_cpu.items()}
+    for name in kind_cpu:
+        plain = med.get(f"{name}, plain build")
+        against_plain = f"{med[name] / plain:.2f}" if plain else ""
+        print(f"| {words} | {name} | {med[name] * 1000:.0f} ms | **{med[name] / med['cat']:.2f}** | {against_plain} "
+              f"| {statistics.median(kind_wall[name]) * 1000:.0f} ms |")
+print()
+
 # The 2 KiB board: the mean CPU time of each command over its runs (hyperfine
 # keeps no CPU time a run), with the median wall time.
 small = json.load(open("small.json"))["results"]
@@ -104,6 +122,17 @@ if sizes:
     _, largest = load(f"sweep-{sizes[-1]}-*.json")
     print(f"The runs at {sizes[-1]} MiB took " +
           ", ".join(f"{min(t) * 1000:.0f} to {max(t) * 1000:.0f} ms ({c})" for c, t in largest.items()) + ".\n")
+
+memory = {}
+for size in sizes:
+    patch_kib, clone_kib = open(f"memory-{size}.txt").read().split()
+    memory[size] = (patch_kib, clone_kib)
+print("Peak resident memory against board size, one run each:\n")
+print("| MiB | brdpatch | brdclone 1 |")
+print("| ---: | ---: | ---: |")
+for size, (patch_kib, clone_kib) in memory.items():
+    print(f"| {size} | {patch_kib} KiB | {clone_kib} KiB |")
+print()
 
 print("| peak resident memory | KiB |")
 print("| --- | ---: |")
