@@ -77,32 +77,37 @@ struct TRecord {
 
 TRecord find_record(const unsigned char* t, const RecordIndex& index) {
   TRecord found{TRecord::kUnsure, {}};
-  if (index.end() - t < 3 || ends_the_fast_path(t[1])) return found;
+  if (index.end() - t < 3) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
-    found.kind = TRecord::kNoRecord;
+    if (!ends_the_fast_path(t[1])) found.kind = TRecord::kNoRecord;
     return found;
   }
   // Lead: one character, whatever it is.
   if (ends_the_fast_path(t[2])) return found;
   // The six spaces that end the six fields; any other mark on the way is a
-  // byte that the text mode changes, or the end marker. Most records have
-  // all six in the 64 marks after the lead.
+  // byte that the text mode changes, or the end marker. Most records are
+  // all in the 64 bytes from the "T", and hold no mark of the scan after
+  // it: then every fields' mark in them is a space, since each byte that
+  // the text mode changes and the end marker is a mark of the scan too.
   const unsigned char* const fields = t + 3;
-  if (index.end() - fields >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
-    std::uint64_t marked = index.field_marks_of_word(fields);
-    // With the first five marks cleared, a sixth is left.
+  if (index.end() - t >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
+    // The fields' marks from the first field on.
+    std::uint64_t marked = index.field_marks_of_word(t) & ~std::uint64_t{7};
+    // With the first five marks cleared, the sixth is the lowest left.
     std::uint64_t past_five = marked;
     for (std::size_t i = 0; i + 1 < std::size(found.field_end); ++i) past_five &= past_five - 1;
     if (past_five != 0) {
-      bool spaces = true;
-      for (const unsigned char*& field_end : found.field_end) {
-        field_end = fields + std::countr_zero(marked);
-        marked &= marked - 1;
-        spaces &= *field_end == ' ';
+      // Every byte after the "T" up to the sixth mark, as bits.
+      const std::uint64_t record = (past_five ^ (past_five - 1)) & ~std::uint64_t{1};
+      if ((index.scan_marks_of_word(t) & record) == 0) {
+        for (const unsigned char*& field_end : found.field_end) {
+          field_end = t + std::countr_zero(marked);
+          marked &= marked - 1;
+        }
+        found.kind = TRecord::kRecord;
+        return found;
       }
-      if (spaces) found.kind = TRecord::kRecord;
-      return found;
     }
   }
   simd::MarkCursor marks = index.field_marks(fields);

@@ -53,8 +53,9 @@ class RecordIndex {
   // The scan's marks, and the fields', from `from` on, one after the other.
   simd::MarkCursor scan_marks(const unsigned char* from) const { return marks_.cursor(true, from); }
   simd::MarkCursor field_marks(const unsigned char* from) const { return marks_.cursor(false, from); }
-  // The fields' marks of the 64 bytes from `at` on, all in the part, bit i
-  // for at[i].
+  // The scan's marks, and the fields', of the 64 bytes from `at` on, all in
+  // the part, bit i for at[i].
+  std::uint64_t scan_marks_of_word(const unsigned char* at) const { return marks_.word_at(true, at); }
   std::uint64_t field_marks_of_word(const unsigned char* at) const { return marks_.word_at(false, at); }
 
  private:

@@ -36,13 +36,14 @@ class MarkedPart {
     return false;
   }
 
-  // The marks of the 64 bytes from `at` on, bit i for at[i], out of `marks`;
-  // all 64 bytes are in the part.
+  // The marks of the 64 bytes from `at` on, bit i for at[i], out of `marks`,
+  // which has a word more than the part; all 64 bytes are in the part. With
+  // no branch: where the bytes are those of one word, the next is read and
+  // all its bits shifted out.
   std::uint64_t word_at(const std::uint64_t* marks, const unsigned char* at) const {
     const auto i = static_cast<std::size_t>(at - base_);
     const std::size_t shift = i % kWordBytes;
-    return shift == 0 ? marks[i / kWordBytes]
-                      : marks[i / kWordBytes] >> shift | marks[i / kWordBytes + 1] << (kWordBytes - shift);
+    return marks[i / kWordBytes] >> shift | (marks[i / kWordBytes + 1] << 1) << (kWordBytes - 1 - shift);
   }
 
   const unsigned char* base() const { return base_; }
@@ -176,9 +177,10 @@ class MarkIndex {
 
  private:
   MarkedPart part_;
-  // In the index itself, which lives on the stack of the filter.
-  std::array<std::uint64_t, MarkedPart::kWords> one_{};
-  std::array<std::uint64_t, MarkedPart::kWords> other_{};
+  // In the index itself, which lives on the stack of the filter; a word
+  // more, for word_at().
+  std::array<std::uint64_t, MarkedPart::kWords + 1> one_{};
+  std::array<std::uint64_t, MarkedPart::kWords + 1> other_{};
 };
 
 }  // namespace simd
