@@ -48,6 +48,20 @@ struct Case {
   const char* output;
 };
 
+// A line before a short board, and bytes after its end marker, which are
+// never written: the fast path then takes the board from the block (a text's
+// first character is read by the rules), and each record in it is all in
+// one word of marks, which it takes in one look.
+const std::string kLineBefore = "BOARD\r\n";
+const std::string kAfterTheMarker(80, 'z');
+
+// The board of `c`, and the same between that line and those bytes, patched.
+void expect_patched(const Case& c) {
+  EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+  EXPECT_EQ(patch(kLineBefore + c.source + kAfterTheMarker).text, kLineBefore + c.output)
+      << "source: " << c.source;
+}
+
 TEST(PatchBoardTest, RewritesTRecords) {
   const Case cases[] = {
       {"T1 10 20 30 40 50 60 X1^", "T1 10 20 400 400 50 100 X1^"},
@@ -68,7 +82,7 @@ TEST(PatchBoardTest, RewritesTRecords) {
       {"T1\t1\t2 3 4 5 6 7 8 ^", "T1\t1\t2 3 400 400 6 100 8 ^"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+    expect_patched(c);
   }
 }
 
@@ -81,7 +95,7 @@ TEST(PatchBoardTest, OnlyClassZeroOrOneStartsARecord) {
       {"T 1 11 22 33 44 55 66 ^", "T 1 11 22 33 44 55 66 ^"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
+    expect_patched(c);
   }
 }
 
@@ -107,9 +121,8 @@ TEST(PatchBoardTest, EndMarker) {
       {"T1 11 22 33 44 55 66 ^", "T1 11 22 400 400 55 100 ^"},
   };
   for (const Case& c : cases) {
-    const Patched result = patch(c.source);
-    EXPECT_EQ(result.text, c.output) << "source: " << c.source;
-    EXPECT_TRUE(result.marker_met) << "source: " << c.source;
+    EXPECT_TRUE(patch(c.source).marker_met) << "source: " << c.source;
+    expect_patched(c);
   }
 }
 
