@@ -122,9 +122,9 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
 // The scan over the unread bytes of the block, up to where the fast path
 // must hand over: what comes out as it went in is copied in one step, up to
 // the next record, and each record that is all in the block is rewritten
-// there. Stops before a byte that the text mode changes and before a record
-// that it leaves to rewrite_t_record(), always between two records. Returns
-// true when it has copied the end marker.
+// there; a lone CR or LF is taken as the text mode takes it. Stops before a
+// Ctrl-Z and before a record that it leaves to rewrite_t_record(), always
+// between two records. Returns true when it has copied the end marker.
 bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
   index.index(fs);
@@ -139,7 +139,24 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
       ++p;
       break;
     }
-    if (*p != 'T') break;  // a byte that the text mode changes
+    if (*p != 'T') {
+      // A byte that the text mode changes, taken as the rules take it: a
+      // Ctrl-Z ends the text (the rules see to that); a CR that is not
+      // before an LF is dropped, and an LF that is not after a CR is written
+      // as CR LF, its LF with the bytes after it. A "T" before such a byte,
+      // and a record that holds one, are the rules' (find_record()).
+      if (*p == textio::kCtrlZ) break;
+      if (*p == '\n') {
+        fd.write_short_and(copied, static_cast<std::size_t>(p - copied), index.end(),
+                           textio::kCarriageReturn);
+        copied = p;
+      } else {
+        fd.write_short(copied, static_cast<std::size_t>(p - copied), index.end());
+        copied = p + 1;
+      }
+      p = marks.next();
+      continue;
+    }
     const TRecord t = find_record(p, index);
     if (t.kind == TRecord::kUnsure) break;
     if (t.kind == TRecord::kNoRecord) {

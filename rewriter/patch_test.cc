@@ -156,6 +156,23 @@ TEST(PatchBoardTest, CrLfSourceComesOutByteForByte) {
   EXPECT_EQ(patch(plain).text, plain);
 }
 
+TEST(PatchBoardTest, LoneLineEndsAreTakenAsTheTextModeTakesThem) {
+  // A CR is dropped and an LF written as CR LF wherever they stand, also
+  // between a "T" and its class and inside a record.
+  const Case cases[] = {
+      {"a\rb\nc\r\n^", "ab\r\nc\r\n^"},
+      {"\n\n\r\r\n\r^", "\r\n\r\n\r\n^"},
+      {"x\rT1 1 2 3 4 5 6 \n^", "xT1 1 2 400 400 5 100 \r\n^"},
+      {"T\r1 1 2 3 4 5 6 ^", "T1 1 2 400 400 5 100 ^"},
+      {"T1\r 1 2 3 4 5 6 ^", "T1 1 2 400 400 5 100 ^"},
+      {"T1 1\r2 3 4 5 6 7 ^", "T1 12 3 400 400 6 100 ^"},
+      {"T1 1 2 3\r3 4 5 6\n6 \n^", "T1 1 2 400 400 5 100 \r\n^"},
+  };
+  for (const Case& c : cases) {
+    expect_patched(c);
+  }
+}
+
 TEST(PatchBoardTest, EveryByteValueOutsideARecordIsCopied) {
   std::string source;
   std::string expected;
