@@ -126,6 +126,36 @@ TEST(CopyTaggedTest, StopsAtCtrlZAndDropsCarriageReturns) {
   EXPECT_EQ(tagged("a\rb"), "ab");
 }
 
+TEST(CopyTaggedTest, LoneLineEndsAreTakenAsTheTextModeTakesThem) {
+  // A CR is dropped wherever it stands, so that the characters on either
+  // side of it meet; an LF is written as CR LF. Each case also after a line
+  // and before a long run, which the fast path takes a word at a time.
+  const Case cases[] = {
+      {"N\r-", "N-3"},
+      {"/\rx", "/x3"},
+      {"VC\rC", "VCC3"},
+      {"G\rND", "GND3"},
+      {"C\rVCC", "CVCC3"},
+      {"D\r\rGND", "DGND3"},
+      {"/\n", "/\r\n3"},
+      {"/\r\n", "/\r\n3"},
+      {"a\nN-\nb\r\rc", "a\r\nN-3\r\nbc"},
+      {"\n\r\n\r\r", "\r\n\r\n"},
+      {"VCC\r\nGND\n\rN-", "VCC3\r\nGND3\r\nN-3"},
+  };
+  const auto around = [](const std::string& text) {
+    std::string board = "NET\r\n";
+    board += text;
+    board += ' ';
+    board.append(70, 'y');
+    return board;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
+    EXPECT_EQ(tagged(around(c.source)), around(c.copy)) << "source: " << c.source;
+  }
+}
+
 TEST(CopyTaggedTest, ByteFFIsAnOrdinaryCharacter) {
   // Not the end of the source, and it clears what it follows.
   EXPECT_EQ(tagged("a\xFF"
