@@ -1,7 +1,9 @@
 #include "generator/copy_tagged.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "generator/tag_index.h"
 #include "simd/bulk_copy.h"
@@ -115,11 +117,15 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
                           static_cast<unsigned char>(n));
     copied = at + 1;
   };
+  // The stops from `start` on, and the first of them not before `p`: one
+  // cursor for the whole part, however many stretches it ends.
+  simd::MarkCursor stops = index.stops(start);
+  const unsigned char* stop = stops.next();  // or the end
   for (;;) {
     if (state == 0 && (p == index.base() || !TagIndex::may_leave_state(p[-1]))) {
       // The marks hold from here to the next stop.
       const unsigned char* const from = p;
-      const unsigned char* const stop = index.stops(p).next();  // or the end
+      while (stop < p) stop = stops.next();
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       copied = p;
       // 64 bytes at a time with their numbers, while the bytes after them
@@ -132,8 +138,16 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
                             static_cast<unsigned char>(n)));
         copied += simd::kWordBytes;
       }
-      simd::MarkCursor tags = index.tags(copied, stop);
-      for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
+      if (stop - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
+          end - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
+        // Less than a word to go: its tags out of the word of marks there.
+        const unsigned char* const word = copied;
+        std::uint64_t tags = index.tags_of_word(word) & ((std::uint64_t{1} << (stop - word)) - 1);
+        for (; tags != 0; tags &= tags - 1) tag_after(word + std::countr_zero(tags));
+      } else {
+        simd::MarkCursor tags = index.tags(copied, stop);
+        for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
+      }
       p = stop;
       state = state_at(from, p);
     }
