@@ -66,6 +66,14 @@ const simd::Kernel<simd::MarkWords>& fastest_tag_kernel() {
   return *chosen;
 }
 
-bool TagIndex::may_leave_state(unsigned char c) { return is_letter_of_a_run(c) || c == '/'; }
+static_assert(
+    [] {
+      for (unsigned c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (TagIndex::may_leave_state(byte) != (is_letter_of_a_run(byte) || byte == '/')) return false;
+      }
+      return true;
+    }(),
+    "the state may be left by the letters of the runs and by /");
 
 }  // namespace brdclone

@@ -69,8 +69,11 @@ class TagIndex {
   std::uint64_t tags_of_word(const unsigned char* at) const { return marks_.word_at(true, at); }
 
   // A character after which the tagging state may not be clear: a letter of
-  // the patterns, or "/".
-  static bool may_leave_state(unsigned char c);
+  // the patterns' runs, or "/". Here, not with the kernels, so that the
+  // fast path's look at each stretch's last byte is a few compares.
+  static constexpr bool may_leave_state(unsigned char c) {
+    return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D' || c == '/';
+  }
 
  private:
   simd::MarkIndex marks_;

@@ -31,7 +31,7 @@ struct TagWord {
 // namespace), so that none compiled for AVX2 serves another file.
 namespace {
 
-inline bool is_letter_of_a_run(unsigned char c) {
+constexpr bool is_letter_of_a_run(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D';
 }
 
