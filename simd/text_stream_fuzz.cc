@@ -1,4 +1,5 @@
-// Fuzz target: the text-mode reader and writer, and the bulk copy.
+// Fuzz target: the text-mode reader and writer, the line ends rewritten,
+// and the bulk copy.
 //
 // Input: a PiecedSource (testing/fuzz_input.h).
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "simd/bulk_copy.h"
+#include "simd/line_ends.h"
 #include "testing/fuzz_input.h"
 #include "testing/text_model.h"
 #include "textio/dest_stream.h"
@@ -29,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) read.push_back(static_cast<char>(c));
     require(read == text);
     require(in.get() == SourceStream::kEnd && in.ended() && !in.failed());
+  }
+
+  // With the line ends of each block taken after its first character: the
+  // same text.
+  {
+    SourceStream in(bytes, chunk);
+    std::string read;
+    for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) {
+      read.push_back(static_cast<char>(c));
+      simd::take_line_ends(in);
+    }
+    require(read == text);
   }
 
   // Written one character at a time, and read back.

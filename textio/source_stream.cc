@@ -40,7 +40,26 @@ void SourceStream::close() {
   stop();
 }
 
+std::span<unsigned char> SourceStream::rewrite_space() {
+  const std::size_t size = 2 * unread().size() + kRewriteSpare;
+  if (size > rewrite_size_) {
+    // Kept for the blocks after this one: a file with such line ends has
+    // them all through.
+    rewrite_ = allocate_block(size);
+    rewrite_size_ = size;
+  }
+  return {rewrite_.get(), size};
+}
+
+void SourceStream::take_rewritten(std::size_t n) {
+  pos_ = block_start_ = rewrite_.get();
+  end_ = pos_ + n;
+  ++blocks_;
+  rewritten_ = true;
+}
+
 bool SourceStream::refill() {
+  rewritten_ = false;
   if (!ended_ && in_memory_ && memory_ != memory_end_) {
     pos_ = block_start_ = memory_;
     end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));

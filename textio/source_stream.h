@@ -53,10 +53,11 @@ class SourceStream {
   }
 
   // The bytes of the current block that are not yet handed out, as they stand
-  // in the file: a CR among them is not yet dropped, and a Ctrl-Z not yet met.
-  // A fast path that takes some of them over (skip()) applies the text-mode
-  // rules to them itself (simd/bulk_copy.h, the filters' own). Empty at the end of a block: get() reads the
-  // next.
+  // in the file (or as take_rewritten() put them): a CR among them is not
+  // yet dropped, and a Ctrl-Z not yet met. A fast path that takes some of
+  // them over (skip()) applies the text-mode rules to them itself
+  // (simd/bulk_copy.h, the filters' own). Empty at the end of a block:
+  // get() reads the next.
   std::span<const unsigned char> unread() const { return {pos_, end_}; }
   // Hands out the first `n` bytes of unread().
   void skip(std::size_t n) { pos_ += n; }
@@ -64,6 +65,19 @@ class SourceStream {
   // blocks read so far, which tells one block from the next.
   std::span<const unsigned char> block() const { return {block_start_, end_}; }
   std::uint64_t block_number() const { return blocks_; }
+
+  // The stores that rewrite_space() has room for after its bytes.
+  static constexpr std::size_t kRewriteSpare = 256;
+  // Room for the unread bytes rewritten by a fast path (take_rewritten()):
+  // twice as many bytes as there are unread, and kRewriteSpare more. Not
+  // for unread bytes that are rewritten already, which are in that space.
+  std::span<unsigned char> rewrite_space();
+  // The first `n` bytes of rewrite_space() take the place of the unread
+  // bytes, which they must read as (the same characters from get()): the
+  // rest of the block, as a block of its own.
+  void take_rewritten(std::size_t n);
+  // The unread bytes are those that take_rewritten() put in, not the file's.
+  bool rewritten() const { return rewritten_; }
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }
@@ -86,6 +100,9 @@ class SourceStream {
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
   BlockMemory buffer_;
+  BlockMemory rewrite_;
+  std::size_t rewrite_size_ = 0;
+  bool rewritten_ = false;
   const unsigned char* block_start_ = nullptr;
   const unsigned char* pos_ = nullptr;
   const unsigned char* end_ = nullptr;

@@ -1,0 +1,60 @@
+// Line ends rewritten as the text mode reads them back. The text mode drops
+// every CR and writes every LF as CR LF, so a CR LF comes out of the filters
+// as it went in, and their fast paths copy it as it stands; a CR that is not
+// before an LF, or an LF that is not after a CR, is a byte that they must
+// hand over. In a board whose lines end in a lone LF or a lone CR, that is
+// every line. The first of them that a fast path meets in a block has the
+// rest of the block rewritten into the same text with none of them left:
+// each lone LF a CR LF, each lone CR gone. The fast paths then take the
+// block as they take one with CR LF line ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "simd/kernels.h"
+#include "simd/mark_index.h"
+#include "textio/source_stream.h"
+#include "textio/text_mode.h"
+
+namespace simd {
+
+// The marks of byte i of the `n` bytes at `p`, by the definition (bit 0 a
+// CR that is not followed by an LF, bit 1 an LF that does not follow a CR);
+// a byte beyond them is none.
+unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
+
+// The marks of the whole block of `n` bytes at `p`, byte by byte: the
+// definition that the kernels are held to.
+void mark_line_ends_plain(const unsigned char* p, std::size_t n, std::uint64_t* crs, std::uint64_t* lfs);
+
+// How far the line-end kernels look on each side of a word: one byte.
+inline constexpr std::size_t kLineEndLookAround = 1;
+
+// The family of line-end marking kernels (MarkWords), best first; the last,
+// "plain", marks byte by byte.
+std::span<const Kernel<MarkWords>> line_end_kernels();
+// The one that this processor runs fastest, chosen at the first call.
+const Kernel<MarkWords>& fastest_line_end_kernel();
+
+// The `n` bytes at `p` rewritten at `out`, up to and with the first Ctrl-Z
+// (after which the text mode reads nothing): each LF not after a CR as CR
+// LF, each CR not before an LF left out. Returns the end of what they come
+// to; `out` has room for 2n bytes, and textio::SourceStream::kRewriteSpare
+// more for its stores. With the marks of `kernel` (a row of
+// line_end_kernels()) and a move of 64 bytes for each word and each mark.
+unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out, MarkWords kernel);
+
+// Rewrites the unread bytes of the current block of `fs` so, unless they are
+// rewritten already.
+void take_line_ends(textio::SourceStream& fs);
+
+// A lone CR or LF at `at`, by the marks of the part of a block from `base`
+// to `end`, is one in the block too: no CR LF that the part's edge cuts in
+// two. A fast path that meets one takes the line ends there.
+inline bool lone_in_the_block(const unsigned char* at, const unsigned char* base, const unsigned char* end) {
+  return *at == textio::kCarriageReturn ? end - at >= 2 : at > base && at[-1] != textio::kCarriageReturn;
+}
+
+}  // namespace simd

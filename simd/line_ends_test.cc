@@ -1,0 +1,111 @@
+#include "simd/line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/kernels.h"
+#include "testing/text_model.h"
+#include "textio/text_mode.h"
+
+namespace simd {
+namespace {
+
+TEST(LineEndsTest, WhatIsMarked) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t crs;
+    std::uint64_t lfs;
+  };
+  const Case cases[] = {
+      {"a\r\nb", 0, 0},              // CR LF is copied as it stands
+      {"a\rb", 0b010, 0},            // a lone CR
+      {"a\nb", 0, 0b010},            // a lone LF
+      {"\r\r\n\n", 0b0001, 0b1000},  // a CR before a CR, an LF after an LF
+      {"\n", 0, 0b1},                // an LF at the start of the block follows nothing
+      {"a\r", 0b10, 0},              // a CR at its end is before nothing
+  };
+  for (const Case& c : cases) {
+    const auto [crs, lfs] = textio::first_word_marks(mark_line_ends_plain, c.bytes);
+    EXPECT_EQ(crs, c.crs) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(lfs, c.lfs) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(LineEndsTest, EveryKernelMarksAsTheDefinition) {
+  textio::expect_kernels_mark_random_blocks_alike(line_end_kernels(), mark_line_ends_plain,
+                                                  kLineEndLookAround,
+                                                  "\r\n\x1A"
+                                                  "ab");
+}
+
+// The bytes that `bytes` are rewritten to, by the text mode itself: its text
+// stored again, and the Ctrl-Z that ends it.
+std::string rewritten_by_the_model(const std::string& bytes) {
+  const bool ctrl_z = bytes.find(static_cast<char>(textio::kCtrlZ)) != std::string::npos;
+  return textio::encoded_text(textio::decoded_text(bytes)) + (ctrl_z ? "\x1A" : "");
+}
+
+std::string rewritten(const std::string& bytes, MarkWords kernel) {
+  std::vector<unsigned char> out(2 * bytes.size() + textio::SourceStream::kRewriteSpare);
+  const unsigned char* const end = rewrite_line_ends(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                     bytes.size(), out.data(), kernel);
+  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data()));
+}
+
+TEST(LineEndsTest, RewriteReadsAsTheText) {
+  // Random bytes, dense and sparse in line ends, of every length over a few
+  // words, and boards of more than one marked part, whose CR LFs may fall
+  // across two.
+  std::mt19937 random(20261221);
+  std::vector<std::string> texts = {"", "\r", "\n", "\r\n", "\n\r", "a\x1A\n\r", "\r\r\n\n"};
+  constexpr std::string_view kLineEnds = "\r\n\r\n\r\n\x1A";
+  for (const unsigned one_in : {2U, 40U}) {
+    for (std::size_t size = 0; size < 300; ++size) {
+      for (int round = 0; round < 20; ++round) {
+        std::string bytes(size, 'a');
+        for (char& c : bytes) {
+          if (random() % one_in == 0) c = kLineEnds[random() % kLineEnds.size()];
+        }
+        texts.push_back(bytes);
+      }
+    }
+  }
+  for (const char* line_end : {"\n", "\r", "\r\n", "\n\r"}) {
+    std::string board;
+    while (board.size() < 3 * MarkedPart::kMarkedBytes) board += std::string("T0 1 2 3") + line_end;
+    texts.push_back(board);
+  }
+  for (const Kernel<MarkWords>& kernel : textio::runnable(line_end_kernels())) {
+    for (const std::string& bytes : texts) {
+      ASSERT_EQ(rewritten(bytes, kernel.function), rewritten_by_the_model(bytes))
+          << kernel.name << ": " << testing::PrintToString(bytes.substr(0, 300));
+    }
+  }
+}
+
+TEST(LineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
+  const std::string bytes =
+      "ab\ncd\r\ref\r\ngh\n\x1A"
+      "after";
+  textio::SourceStream fs(std::string_view{bytes});
+  ASSERT_EQ(fs.get(), 'a');
+  const std::uint64_t block = fs.block_number();
+  take_line_ends(fs);
+  EXPECT_TRUE(fs.rewritten());
+  EXPECT_NE(fs.block_number(), block);
+  const std::span<const unsigned char> unread = fs.unread();
+  EXPECT_EQ(std::string(unread.data(), unread.data() + unread.size()), "b\r\ncdef\r\ngh\r\n\x1A");
+  // Taken once: the bytes that are rewritten already stay.
+  take_line_ends(fs);
+  EXPECT_EQ(fs.unread().data(), unread.data());
+  std::string text;
+  for (int c = fs.get(); c != textio::SourceStream::kEnd; c = fs.get()) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(text, "b\ncdef\ngh\n");
+}
+
+}  // namespace
+}  // namespace simd
