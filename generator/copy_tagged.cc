@@ -8,6 +8,7 @@
 #include "generator/tag_index.h"
 #include "simd/bulk_copy.h"
 #include "simd/insert.h"
+#include "simd/line_ends.h"
 #include "simd/stop_set.h"
 #include "textio/text_mode.h"
 
@@ -154,6 +155,15 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
     if (p == end) break;
     // One character through the rules.
     unsigned char ch = *p;
+    const bool lone_cr = ch == textio::kCarriageReturn && end - p >= 2 && p[1] != '\n';
+    if ((lone_cr || ch == '\n') && !s_ptr.rewritten() && simd::lone_in_the_block(p, index.base(), end)) {
+      // The first lone CR or LF of the block: the rest of it with CR LF
+      // line ends, taken from here.
+      d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
+      s_ptr.skip(static_cast<std::size_t>(p - start));
+      simd::take_line_ends(s_ptr);
+      return copy_from_block(s_ptr, d_ptr, n, state, index, insert);
+    }
     if (ch == textio::kCarriageReturn) {
       if (end - p < 2 || p[1] != '\n') {
         // Any other CR is dropped, as the text mode drops it: the rules

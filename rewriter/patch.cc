@@ -9,6 +9,7 @@
 
 #include "rewriter/record_index.h"
 #include "simd/bulk_copy.h"
+#include "simd/line_ends.h"
 #include "simd/stop_set.h"
 #include "textio/text_mode.h"
 
@@ -141,11 +142,20 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     }
     if (*p != 'T') {
       // A byte that the text mode changes, taken as the rules take it: a
-      // Ctrl-Z ends the text (the rules see to that); a CR that is not
-      // before an LF is dropped, and an LF that is not after a CR is written
-      // as CR LF, its LF with the bytes after it. A "T" before such a byte,
-      // and a record that holds one, are the rules' (find_record()).
+      // Ctrl-Z ends the text (the rules see to that). At the first lone CR
+      // or LF of a block, the rest of the block is rewritten with CR LF
+      // line ends and taken from there; any other (where a part's edge cuts
+      // a CR LF in two, say) is taken here: a CR that is not before an LF
+      // is dropped, and an LF that is not after a CR is written as CR LF,
+      // its LF with the bytes after it. A "T" before such a byte, and a
+      // record that holds one, are the rules' (find_record()).
       if (*p == textio::kCtrlZ) break;
+      if (!fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
+        fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
+        fs.skip(static_cast<std::size_t>(p - start));
+        simd::take_line_ends(fs);
+        return scan_from_block(fs, fd, index);
+      }
       if (*p == '\n') {
         fd.write_short_and(copied, static_cast<std::size_t>(p - copied), index.end(),
                            textio::kCarriageReturn);

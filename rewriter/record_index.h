@@ -47,7 +47,8 @@ class RecordIndex {
     marks_.index(fs, fastest_record_kernel().function, kRecordLookAround);
   }
 
-  // The end of the marked part of the block.
+  // The start and the end of the marked part of the block.
+  const unsigned char* base() const { return marks_.base(); }
   const unsigned char* end() const { return marks_.end(); }
 
   // The scan's marks, and the fields', from `from` on, one after the other.
