@@ -84,33 +84,36 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
     if (!ends_the_fast_path(t[1])) found.kind = TRecord::kNoRecord;
     return found;
   }
-  // Lead: one character, whatever it is.
-  if (ends_the_fast_path(t[2])) return found;
-  // The six spaces that end the six fields; any other mark on the way is a
-  // byte that the text mode changes, or the end marker. Most records are
-  // all in the 64 bytes from the "T", and hold no mark of the scan after
-  // it: then every fields' mark in them is a space, since each byte that
-  // the text mode changes and the end marker is a mark of the scan too.
+  // Lead: one character, whatever it is. The six spaces that end the six
+  // fields follow; any other mark on the way is a byte that the text mode
+  // changes, or the end marker. Most records are all in the 64 bytes from
+  // the "T", and hold no mark of the scan after it: then every fields'
+  // mark in them is a space, since each byte that the text mode changes and
+  // the end marker is a mark of the scan too. A CR LF there is copied as it
+  // stands, even as the lead: the rules take its LF for the lead, and what
+  // comes out is the same bytes, with the same spaces after them.
   const unsigned char* const fields = t + 3;
   if (index.end() - t >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
-    // The fields' marks from the first field on.
+    // The fields' marks from the first field on; each field's end the
+    // lowest left once those of the fields before it are cleared.
     std::uint64_t marked = index.field_marks_of_word(t) & ~std::uint64_t{7};
-    // With the first five marks cleared, the sixth is the lowest left.
-    std::uint64_t past_five = marked;
-    for (std::size_t i = 0; i + 1 < std::size(found.field_end); ++i) past_five &= past_five - 1;
-    if (past_five != 0) {
+    std::uint64_t left[std::size(found.field_end)];
+    for (std::uint64_t& fields_on : left) {
+      fields_on = marked;
+      marked &= marked - 1;
+    }
+    const std::uint64_t sixth = left[std::size(left) - 1];
+    if (sixth != 0) {
       // Every byte after the "T" up to the sixth mark, as bits.
-      const std::uint64_t record = (past_five ^ (past_five - 1)) & ~std::uint64_t{1};
+      const std::uint64_t record = (sixth ^ (sixth - 1)) & ~std::uint64_t{1};
       if ((index.scan_marks_of_word(t) & record) == 0) {
-        for (const unsigned char*& field_end : found.field_end) {
-          field_end = t + std::countr_zero(marked);
-          marked &= marked - 1;
-        }
+        for (std::size_t i = 0; i < std::size(left); ++i) found.field_end[i] = t + std::countr_zero(left[i]);
         found.kind = TRecord::kRecord;
         return found;
       }
     }
   }
+  if (ends_the_fast_path(t[2])) return found;
   simd::MarkCursor marks = index.field_marks(fields);
   for (const unsigned char*& field_end : found.field_end) {
     field_end = marks.next();

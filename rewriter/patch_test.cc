@@ -69,6 +69,9 @@ TEST(PatchBoardTest, RewritesTRecords) {
       // The lead is any one character; the runs are counted after it.
       {"T1x11 22 33 44 55 66 ^", "T1x11 22 400 400 55 100 ^"},
       {"T0  22 33 44 55 66 ^", "T0  22 400 400 55 100 ^"},
+      // A CR LF as the lead: its CR is dropped and its LF the lead.
+      {"T1\r\n11 22 33 44 55 66 ^", "T1\r\n11 22 400 400 55 100 ^"},
+      {"T1\r\n 22 33 44 55 66 ^", "T1\r\n 22 400 400 55 100 ^"},
       {"T1 a  b c d e f^", "T1 a  400 400 d 100 f^"},  // run 2 is empty
       // Dropped runs of any length, and the rest of the line is left alone.
       {"T1 1 2 333333 4 5 666666 rest of line\n^", "T1 1 2 400 400 5 100 rest of line\r\n^"},
