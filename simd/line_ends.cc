@@ -1,7 +1,5 @@
 #include "simd/line_ends.h"
 
-#include <array>
-#include <bit>
 #include <cstring>
 
 #include "simd/line_end_kernel.h"
@@ -17,94 +15,71 @@ unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i)
   return (lone_cr ? 1U : 0U) | (lone_lf ? 2U : 0U);
 }
 
-void mark_line_ends_plain(const unsigned char* p, std::size_t n, std::uint64_t* crs, std::uint64_t* lfs) {
-  mark_bytes<line_end_marks_of>(p, n, crs, lfs);
-}
-
 namespace {
 
-constexpr Kernel<MarkWords> kLineEndKernels[] = {
+// Bytes `from` to `to` of the `n` bytes at `p` rewritten at `out`, one at a
+// time by their marks.
+unsigned char* rewrite_bytes(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to,
+                             unsigned char* out) {
+  for (std::size_t i = from; i < to; ++i) {
+    const unsigned marks = line_end_marks_of(p, n, i);
+    if ((marks & 1) != 0) continue;
+    if ((marks & 2) != 0) *out++ = kCarriageReturn;
+    *out++ = p[i];
+  }
+  return out;
+}
+
+// The plain kernel: each word's marks byte by byte, with its neighbours.
+unsigned char* rewrite_line_end_words_plain(const unsigned char* p, std::size_t first, std::size_t last,
+                                            unsigned char* out) {
+  for (std::size_t w = first; w <= last; ++w) {
+    const unsigned char* const word = p + w * 64;
+    std::uint64_t crs = 0;
+    std::uint64_t lfs = 0;
+    for (int i = 0; i < 64; ++i) {
+      crs |= std::uint64_t{word[i] == kCarriageReturn && word[i + 1] != '\n'} << i;
+      lfs |= std::uint64_t{word[i] == '\n' && word[i - 1] != kCarriageReturn} << i;
+    }
+    out = rewrite_marked_word(word, crs, lfs, out);
+  }
+  return out;
+}
+
+constexpr Kernel<RewriteLineEnds> kLineEndKernels[] = {
 #if BRD_HAVE_AVX2
-    {"avx2", kAvx2, mark_line_end_words_avx2},
+    {"avx2", kAvx2, rewrite_line_end_words_avx2},
 #endif
 #if BRD_HAVE_SSE2
-    {"sse2", kSse2, mark_line_end_words_sse2},
+    {"sse2", kSse2, rewrite_line_end_words_sse2},
 #endif
 #if BRD_HAVE_NEON
-    {"neon", kNeon, mark_line_end_words_neon},
+    {"neon", kNeon, rewrite_line_end_words_neon},
 #endif
-    {"plain", kPlain, mark_words_bytewise<line_end_marks_of>},
+    {"plain", kPlain, rewrite_line_end_words_plain},
 };
-
-// The `n` bytes at `p` up to and with the first Ctrl-Z.
-std::size_t text_size(const unsigned char* p, std::size_t n) {
-  const void* const ctrl_z = std::memchr(p, textio::kCtrlZ, n);
-  return ctrl_z == nullptr ? n : static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - p) + 1;
-}
 
 }  // namespace
 
-std::span<const Kernel<MarkWords>> line_end_kernels() { return kLineEndKernels; }
+std::span<const Kernel<RewriteLineEnds>> line_end_kernels() { return kLineEndKernels; }
 
-const Kernel<MarkWords>& fastest_line_end_kernel() {
-  static const Kernel<MarkWords>* chosen = nullptr;
+const Kernel<RewriteLineEnds>& fastest_line_end_kernel() {
+  static const Kernel<RewriteLineEnds>* chosen = nullptr;
   if (chosen == nullptr) chosen = &fastest(line_end_kernels());
   return *chosen;
 }
 
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
-                                 MarkWords kernel) {
-  n = text_size(p, n);
-  // The marks of a part at a time, as the fast paths keep theirs. A CR LF
-  // across two parts comes out as it went in: its CR is lone in the one and
-  // dropped, its LF lone in the other and given a CR.
-  std::array<std::uint64_t, MarkedPart::kWords + 1> crs;
-  std::array<std::uint64_t, MarkedPart::kWords + 1> lfs;
-  for (std::size_t done = 0; done < n; done += MarkedPart::kMarkedBytes) {
-    const unsigned char* const part = p + done;
-    const std::size_t size = n - done < MarkedPart::kMarkedBytes ? n - done : MarkedPart::kMarkedBytes;
-    mark_part(part, size, kernel, kLineEndLookAround, crs.data(), lfs.data());
-    // A word at a time while the 64 bytes after it can be read too: up to
-    // each mark, the bytes as they are in one move (of which those before
-    // the mark count), then a CR before a lone LF, whose LF goes with the
-    // bytes after it, or nothing for a lone CR. The first two marks are
-    // taken with no test of whether they are there (no branch to guess
-    // wrong): one that is not there is taken as a mark of neither kind
-    // where the bytes to copy start, and moves nothing.
-    std::size_t w = 0;
-    for (; (w + 2) * kWordBytes <= size; ++w) {
-      const unsigned char* const word = part + w * kWordBytes;
-      const std::uint64_t lone_crs = crs[w];
-      const std::uint64_t lone_lfs = lfs[w];
-      std::uint64_t marks = lone_crs | lone_lfs;
-      const unsigned char* from = word;
-      const auto take_mark = [&] {
-        constexpr std::uint64_t kLast = std::uint64_t{1} << (kWordBytes - 1);
-        const int at = std::countr_zero(marks | kLast);
-        const std::uint64_t mark = marks & (std::uint64_t{1} << at);
-        const unsigned char* const there = mark != 0 ? word + at : from;
-        std::memcpy(out, from, kWordBytes);
-        out += there - from;
-        *out = kCarriageReturn;
-        out += (lone_lfs & mark) != 0 ? 1 : 0;
-        from = there + ((lone_crs & mark) != 0 ? 1 : 0);
-        marks &= ~mark;
-      };
-      take_mark();
-      take_mark();
-      while (marks != 0) take_mark();
-      std::memcpy(out, from, kWordBytes);
-      out += word + kWordBytes - from;
-    }
-    // The last word or two, a byte at a time by the same marks.
-    for (std::size_t i = w * kWordBytes; i < size; ++i) {
-      const std::uint64_t bit = std::uint64_t{1} << (i % kWordBytes);
-      if ((crs[i / kWordBytes] & bit) != 0) continue;
-      if ((lfs[i / kWordBytes] & bit) != 0) *out++ = kCarriageReturn;
-      *out++ = part[i];
-    }
-  }
-  return out;
+                                 RewriteLineEnds kernel) {
+  const void* const ctrl_z = std::memchr(p, textio::kCtrlZ, n);
+  if (ctrl_z != nullptr) n = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - p) + 1;
+  // The words with a byte before them and the 64 bytes after them in the
+  // text, from the second to the last but one, by the kernel.
+  const std::size_t words = n / 64;
+  if (words < 3) return rewrite_bytes(p, n, 0, n, out);
+  out = rewrite_bytes(p, n, 0, 64, out);
+  out = kernel(p, 1, words - 2, out);
+  return rewrite_bytes(p, n, (words - 1) * 64, n, out);
 }
 
 void take_line_ends(textio::SourceStream& fs) {

@@ -14,37 +14,36 @@
 #include <span>
 
 #include "simd/kernels.h"
-#include "simd/mark_index.h"
 #include "textio/source_stream.h"
 #include "textio/text_mode.h"
 
 namespace simd {
 
-// The marks of byte i of the `n` bytes at `p`, by the definition (bit 0 a
-// CR that is not followed by an LF, bit 1 an LF that does not follow a CR);
-// a byte beyond them is none.
+// The marks of byte i of the `n` bytes at `p` (bit 0 a CR that is not
+// followed by an LF, bit 1 an LF that does not follow a CR); a byte beyond
+// them is none.
 unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
 
-// The marks of the whole block of `n` bytes at `p`, byte by byte: the
-// definition that the kernels are held to.
-void mark_line_ends_plain(const unsigned char* p, std::size_t n, std::uint64_t* crs, std::uint64_t* lfs);
+// A kernel that rewrites words `first` to `last` of the text at `p` at
+// `out`, each with a byte before it and the 64 bytes after it in the text,
+// as rewrite_line_ends() does, and returns the end of what they come to.
+using RewriteLineEnds = unsigned char* (*)(const unsigned char* p, std::size_t first, std::size_t last,
+                                           unsigned char* out);
 
-// How far the line-end kernels look on each side of a word: one byte.
-inline constexpr std::size_t kLineEndLookAround = 1;
-
-// The family of line-end marking kernels (MarkWords), best first; the last,
-// "plain", marks byte by byte.
-std::span<const Kernel<MarkWords>> line_end_kernels();
+// The family of line-end kernels, best first; the last, "plain", finds the
+// lone CRs and LFs byte by byte.
+std::span<const Kernel<RewriteLineEnds>> line_end_kernels();
 // The one that this processor runs fastest, chosen at the first call.
-const Kernel<MarkWords>& fastest_line_end_kernel();
+const Kernel<RewriteLineEnds>& fastest_line_end_kernel();
 
 // The `n` bytes at `p` rewritten at `out`, up to and with the first Ctrl-Z
 // (after which the text mode reads nothing): each LF not after a CR as CR
 // LF, each CR not before an LF left out. Returns the end of what they come
 // to; `out` has room for 2n bytes, and textio::SourceStream::kRewriteSpare
-// more for its stores. With the marks of `kernel` (a row of
-// line_end_kernels()) and a move of 64 bytes for each word and each mark.
-unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out, MarkWords kernel);
+// more for its stores. The inner words by `kernel` (a row of
+// line_end_kernels()), the first and the last two byte by byte.
+unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
+                                 RewriteLineEnds kernel);
 
 // Rewrites the unread bytes of the current block of `fs` so, unless they are
 // rewritten already.

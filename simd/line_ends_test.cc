@@ -17,29 +17,23 @@ namespace {
 TEST(LineEndsTest, WhatIsMarked) {
   struct Case {
     std::string bytes;
-    std::uint64_t crs;
-    std::uint64_t lfs;
+    std::string marks;  // byte by byte: "c" a lone CR, "l" a lone LF
   };
   const Case cases[] = {
-      {"a\r\nb", 0, 0},              // CR LF is copied as it stands
-      {"a\rb", 0b010, 0},            // a lone CR
-      {"a\nb", 0, 0b010},            // a lone LF
-      {"\r\r\n\n", 0b0001, 0b1000},  // a CR before a CR, an LF after an LF
-      {"\n", 0, 0b1},                // an LF at the start of the block follows nothing
-      {"a\r", 0b10, 0},              // a CR at its end is before nothing
+      {"a\r\nb", "...."},                                         // CR LF is copied as it stands
+      {"a\rb", ".c."},    {"a\nb", ".l."}, {"\r\r\n\n", "c..l"},  // a CR before a CR, an LF after an LF
+      {"\n", "l"},                                                // an LF at the start follows nothing
+      {"a\r", ".c"},                                              // a CR at the end is before nothing
   };
   for (const Case& c : cases) {
-    const auto [crs, lfs] = textio::first_word_marks(mark_line_ends_plain, c.bytes);
-    EXPECT_EQ(crs, c.crs) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(lfs, c.lfs) << testing::PrintToString(c.bytes);
+    std::string marks;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      const unsigned m =
+          line_end_marks_of(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), i);
+      marks += m == 1 ? 'c' : m == 2 ? 'l' : '.';
+    }
+    EXPECT_EQ(marks, c.marks) << testing::PrintToString(c.bytes);
   }
-}
-
-TEST(LineEndsTest, EveryKernelMarksAsTheDefinition) {
-  textio::expect_kernels_mark_random_blocks_alike(line_end_kernels(), mark_line_ends_plain,
-                                                  kLineEndLookAround,
-                                                  "\r\n\x1A"
-                                                  "ab");
 }
 
 // The bytes that `bytes` are rewritten to, by the text mode itself: its text
@@ -49,7 +43,7 @@ std::string rewritten_by_the_model(const std::string& bytes) {
   return textio::encoded_text(textio::decoded_text(bytes)) + (ctrl_z ? "\x1A" : "");
 }
 
-std::string rewritten(const std::string& bytes, MarkWords kernel) {
+std::string rewritten(const std::string& bytes, RewriteLineEnds kernel) {
   std::vector<unsigned char> out(2 * bytes.size() + textio::SourceStream::kRewriteSpare);
   const unsigned char* const end = rewrite_line_ends(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                      bytes.size(), out.data(), kernel);
@@ -58,8 +52,7 @@ std::string rewritten(const std::string& bytes, MarkWords kernel) {
 
 TEST(LineEndsTest, RewriteReadsAsTheText) {
   // Random bytes, dense and sparse in line ends, of every length over a few
-  // words, and boards of more than one marked part, whose CR LFs may fall
-  // across two.
+  // words, and boards of many words.
   std::mt19937 random(20261221);
   std::vector<std::string> texts = {"", "\r", "\n", "\r\n", "\n\r", "a\x1A\n\r", "\r\r\n\n"};
   constexpr std::string_view kLineEnds = "\r\n\r\n\r\n\x1A";
@@ -76,10 +69,10 @@ TEST(LineEndsTest, RewriteReadsAsTheText) {
   }
   for (const char* line_end : {"\n", "\r", "\r\n", "\n\r"}) {
     std::string board;
-    while (board.size() < 3 * MarkedPart::kMarkedBytes) board += std::string("T0 1 2 3") + line_end;
+    while (board.size() < std::size_t{3} * 64 * 1024) board += std::string("T0 1 2 3") + line_end;
     texts.push_back(board);
   }
-  for (const Kernel<MarkWords>& kernel : textio::runnable(line_end_kernels())) {
+  for (const Kernel<RewriteLineEnds>& kernel : textio::runnable(line_end_kernels())) {
     for (const std::string& bytes : texts) {
       ASSERT_EQ(rewritten(bytes, kernel.function), rewritten_by_the_model(bytes))
           << kernel.name << ": " << testing::PrintToString(bytes.substr(0, 300));
