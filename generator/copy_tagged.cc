@@ -107,6 +107,7 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
                              std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
   if (s_ptr.unread().empty()) return state;
+  simd::take_line_ends_of_a_lone_start(s_ptr);
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();

@@ -131,6 +131,7 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
 // between two records. Returns true when it has copied the end marker.
 bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
+  simd::take_line_ends_of_a_lone_start(fs);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at

@@ -82,6 +82,23 @@ unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned
   return rewrite_bytes(p, n, (words - 1) * 64, n, out);
 }
 
+bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes) {
+  const std::size_t n = bytes.size() < kLineEndLook ? bytes.size() : kLineEndLook;
+  // An LF first may be the end of a CR LF that the block before holds the CR of.
+  for (std::size_t i = bytes.empty() || bytes[0] != '\n' ? 0 : 1; i < n; ++i) {
+    if (bytes[i] == kCarriageReturn || bytes[i] == '\n') {
+      return line_end_marks_of(bytes.data(), bytes.size(), i) != 0;
+    }
+  }
+  return false;
+}
+
+void take_line_ends_of_a_lone_start(textio::SourceStream& fs) {
+  const std::span<const unsigned char> unread = fs.unread();
+  if (!fs.rewritten() && unread.data() - fs.block().data() <= 1 && starts_with_a_lone_line_end(unread))
+    take_line_ends(fs);
+}
+
 void take_line_ends(textio::SourceStream& fs) {
   if (fs.rewritten()) return;
   unsigned char* const out = fs.rewrite_space().data();

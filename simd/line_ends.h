@@ -3,10 +3,11 @@
 // as it went in, and their fast paths copy it as it stands; a CR that is not
 // before an LF, or an LF that is not after a CR, is a byte that they must
 // hand over. In a board whose lines end in a lone LF or a lone CR, that is
-// every line. The first of them that a fast path meets in a block has the
-// rest of the block rewritten into the same text with none of them left:
-// each lone LF a CR LF, each lone CR gone. The fast paths then take the
-// block as they take one with CR LF line ends.
+// every line. A block that starts with one, or the first of them that a
+// fast path meets in a block, has the rest of the block rewritten into the
+// same text with none of them left: each lone LF a CR LF, each lone CR
+// gone. The fast paths then take the block as they take one with CR LF
+// line ends.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,17 @@ unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned
 // Rewrites the unread bytes of the current block of `fs` so, unless they are
 // rewritten already.
 void take_line_ends(textio::SourceStream& fs);
+
+// The first CR or LF in the first kLineEndLook bytes of `bytes` is a lone
+// one.
+inline constexpr std::size_t kLineEndLook = 256;
+bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes);
+
+// At the start of a block of `fs` (the rules hand out the first character
+// of each), takes its line ends if it starts with a lone CR or LF: a block
+// that starts so most likely ends all its lines so, and is rewritten before
+// a fast path marks it, not at the first mark.
+void take_line_ends_of_a_lone_start(textio::SourceStream& fs);
 
 // A lone CR or LF at `at`, by the marks of the part of a block from `base`
 // to `end`, is one in the block too: no CR LF that the part's edge cuts in

@@ -80,6 +80,44 @@ TEST(LineEndsTest, RewriteReadsAsTheText) {
   }
 }
 
+TEST(LineEndsTest, ABlockThatStartsWithALoneLineEnd) {
+  const struct {
+    std::string bytes;
+    bool lone;
+  } cases[] = {
+      {"PART x\r\nT1 2\n", false},  // as the first line ends, so the rest most likely
+      {"PART x\nT1 2\r\n", true},
+      {"PART x\rT1 2\r\n", true},
+      {"\nPART x\r\n", false},  // the LF of a CR LF that the block before began
+      {"\n\n", true},
+      {"", false},
+      {std::string(300, 'x') + "\n", false},  // none in the first bytes
+  };
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    EXPECT_EQ(starts_with_a_lone_line_end({bytes, c.bytes.size()}), c.lone)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(LineEndsTest, TakenAtTheStartOfABlockThatStartsWithALoneLineEnd) {
+  const struct {
+    std::string bytes;
+    int read;  // characters read before
+    bool taken;
+  } cases[] = {
+      {"ab\ncd\r\n", 1, true},   // the first character is the rules'
+      {"ab\r\ncd\n", 1, false},  // the first line end is a CR LF
+      {"ab\ncd\r\n", 2, false},  // past the start of the block
+  };
+  for (const auto& c : cases) {
+    textio::SourceStream fs(std::string_view{c.bytes});
+    for (int i = 0; i < c.read; ++i) fs.get();
+    take_line_ends_of_a_lone_start(fs);
+    EXPECT_EQ(fs.rewritten(), c.taken) << testing::PrintToString(c.bytes) << " after " << c.read;
+  }
+}
+
 TEST(LineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
   const std::string bytes =
       "ab\ncd\r\ref\r\ngh\n\x1A"
