@@ -101,9 +101,9 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // The tagging copy over the unread bytes of the block, up to where the fast
 // path must hand over to the rules. Where the state is clear and the marks are sure, the bytes up to
 // the next stop are copied 64 at a time, each word with its numbers put in;
-// elsewhere each character goes through kSteps, and a lone CR or LF is taken
-// as the text mode takes it. Stops before a Ctrl-Z. Returns the state after
-// the last character it took.
+// elsewhere each character goes through kSteps. The line ends of a block are
+// taken at its first lone CR or LF; stops before any other byte that the
+// text mode changes. Returns the state after the last character it took.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
                              std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
   if (s_ptr.unread().empty()) return state;
@@ -166,21 +166,10 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
       return copy_from_block(s_ptr, d_ptr, n, state, index, insert);
     }
     if (ch == textio::kCarriageReturn) {
-      if (end - p < 2 || p[1] != '\n') {
-        // Any other CR is dropped, as the text mode drops it: the rules
-        // never see it, and the state stays as it was.
-        d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
-        copied = ++p;
-        continue;
-      }
       // A CR LF goes through the rules as its LF, and is copied as it stands.
+      if (end - p < 2 || p[1] != '\n') break;
       ch = *++p;
-    } else if (ch == '\n') {
-      // An LF that does not follow a CR goes through the rules as any LF,
-      // and is written as CR LF: the CR here, the LF with the bytes after it.
-      d_ptr.write_short_and(copied, static_cast<std::size_t>(p - copied), readable, textio::kCarriageReturn);
-      copied = p;
-    } else if (ch == textio::kCtrlZ) {
+    } else if (ch == '\n' || ch == textio::kCtrlZ) {
       break;
     }
     const Step step = kSteps[state][ch];

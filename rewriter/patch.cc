@@ -126,9 +126,10 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
 // The scan over the unread bytes of the block, up to where the fast path
 // must hand over: what comes out as it went in is copied in one step, up to
 // the next record, and each record that is all in the block is rewritten
-// there; a lone CR or LF is taken as the text mode takes it. Stops before a
-// Ctrl-Z and before a record that it leaves to rewrite_t_record(), always
-// between two records. Returns true when it has copied the end marker.
+// there; the line ends of a block are taken at its first lone CR or LF.
+// Stops before any other byte that the text mode changes and before a
+// record that it leaves to rewrite_t_record(), always between two records. Returns true when it has copied
+// the end marker.
 bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return false;
   simd::take_line_ends_of_a_lone_start(fs);
@@ -145,31 +146,18 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
       break;
     }
     if (*p != 'T') {
-      // A byte that the text mode changes, taken as the rules take it: a
-      // Ctrl-Z ends the text (the rules see to that). At the first lone CR
-      // or LF of a block, the rest of the block is rewritten with CR LF
-      // line ends and taken from there; any other (where a part's edge cuts
-      // a CR LF in two, say) is taken here: a CR that is not before an LF
-      // is dropped, and an LF that is not after a CR is written as CR LF,
-      // its LF with the bytes after it. A "T" before such a byte, and a
-      // record that holds one, are the rules' (find_record()).
-      if (*p == textio::kCtrlZ) break;
-      if (!fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
+      // A byte that the text mode changes. At the first lone CR or LF of a
+      // block, the rest of the block is rewritten with CR LF line ends and
+      // taken from there; a Ctrl-Z, and a lone CR or LF where a part's edge
+      // cuts a CR LF in two, are the rules'. So are a "T" before such a
+      // byte, and a record that holds one (find_record()).
+      if (*p != textio::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
         simd::take_line_ends(fs);
         return scan_from_block(fs, fd, index);
       }
-      if (*p == '\n') {
-        fd.write_short_and(copied, static_cast<std::size_t>(p - copied), index.end(),
-                           textio::kCarriageReturn);
-        copied = p;
-      } else {
-        fd.write_short(copied, static_cast<std::size_t>(p - copied), index.end());
-        copied = p + 1;
-      }
-      p = marks.next();
-      continue;
+      break;
     }
     const TRecord t = find_record(p, index);
     if (t.kind == TRecord::kUnsure) break;
