@@ -30,18 +30,20 @@ unsigned char* rewrite_bytes(const unsigned char* p, std::size_t n, std::size_t 
   return out;
 }
 
-// The plain kernel: each word's marks byte by byte, with its neighbours.
+// The plain kernel: each word's marks byte by byte by line_end_marks_of(),
+// each byte with its neighbours (the text goes on past the word).
 unsigned char* rewrite_line_end_words_plain(const unsigned char* p, std::size_t first, std::size_t last,
                                             unsigned char* out) {
+  constexpr std::size_t kNoEnd = ~std::size_t{0};
   for (std::size_t w = first; w <= last; ++w) {
-    const unsigned char* const word = p + w * 64;
     std::uint64_t crs = 0;
     std::uint64_t lfs = 0;
-    for (int i = 0; i < 64; ++i) {
-      crs |= std::uint64_t{word[i] == kCarriageReturn && word[i + 1] != '\n'} << i;
-      lfs |= std::uint64_t{word[i] == '\n' && word[i - 1] != kCarriageReturn} << i;
+    for (std::size_t i = 0; i < 64; ++i) {
+      const unsigned marks = line_end_marks_of(p, kNoEnd, w * 64 + i);
+      crs |= std::uint64_t{marks & 1} << i;
+      lfs |= std::uint64_t{marks >> 1 & 1} << i;
     }
-    out = rewrite_marked_word(word, crs, lfs, out);
+    out = rewrite_marked_word(p + w * 64, crs, lfs, out);
   }
   return out;
 }
