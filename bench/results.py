@@ -144,8 +144,9 @@ print()
 print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
 print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
       "medians of 5 repetitions):\n")
-print("The marking perftests run each kernel of the family's table, best first: kernel 0 is AVX2, "
-      "1 SSE2, 2 the plain definition, one byte at a time.\n")
+print("The kernel perftests run each kernel of the family's table, best first: kernel 0 is AVX2, "
+      "1 SSE2, 2 the plain definition, one byte at a time. The line-end kernels rewrite 16 MiB boards "
+      "with LF line ends and with lone CRs, a block at a time.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
 for line in perftests.split():

@@ -1,0 +1,50 @@
+// Speed of the line-end kernels: a board with LF line ends, and one with
+// lone CRs, rewritten a block at a time, as a fast path takes them.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "bench/perftest.h"
+#include "simd/line_ends.h"
+#include "textio/block.h"
+
+namespace simd {
+namespace {
+
+// Times the kernel of line_end_kernels() whose place is the benchmark's
+// argument over a 16 MiB board of `kind`; one this processor cannot run is
+// skipped.
+void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
+  const auto row = static_cast<std::size_t>(state.range(0));
+  const std::span<const Kernel<RewriteLineEnds>> table = line_end_kernels();
+  if (row >= table.size() || !processor_has(table[row].needs)) {
+    state.SkipWithError("this processor cannot run that kernel");
+    return;
+  }
+  state.SetLabel(table[row].name);
+  const std::string board = bench::board_text(std::size_t{16} << 20, kind);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
+  std::vector<unsigned char> out(2 * textio::kBlockSize + textio::SourceStream::kRewriteSpare);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
+      const std::size_t n = std::min(textio::kBlockSize, board.size() - at);
+      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), table[row].function));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
+}
+
+void BM_RewriteLfLineEnds(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kLf); }
+BENCHMARK(BM_RewriteLfLineEnds)->Apply([](benchmark::internal::Benchmark* b) {
+  bench::every_row(b, line_end_kernels().size());
+});
+
+void BM_RewriteLoneCrs(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kCr); }
+BENCHMARK(BM_RewriteLoneCrs)->Apply([](benchmark::internal::Benchmark* b) {
+  bench::every_row(b, line_end_kernels().size());
+});
+
+}  // namespace
+}  // namespace simd
