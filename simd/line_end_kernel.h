@@ -1,7 +1,9 @@
 // The line-end kernel, written once over a vector type V (simd::Sse2,
 // simd::Avx2, simd::Neon) and instantiated for each in a file of its own,
 // compiled for that instruction set: line_ends_sse2.cc, line_ends_avx2.cc
-// and line_ends_neon.cc, each a row of line_end_kernels().
+// and line_ends_neon.cc, each a row of line_end_kernels(). AVX-512 has a
+// kernel of its own (line_ends_avx512.cc), which moves a word's bytes by
+// compression and expansion, not mark by mark.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +82,8 @@ unsigned char* rewrite_line_end_words(const unsigned char* p, std::size_t first,
 }
 
 // The instantiations, each in its own file.
+unsigned char* rewrite_line_end_words_avx512(const unsigned char* p, std::size_t first, std::size_t last,
+                                             unsigned char* out);
 unsigned char* rewrite_line_end_words_sse2(const unsigned char* p, std::size_t first, std::size_t last,
                                            unsigned char* out);
 unsigned char* rewrite_line_end_words_avx2(const unsigned char* p, std::size_t first, std::size_t last,

@@ -51,17 +51,22 @@ std::string rewritten(const std::string& bytes, RewriteLineEnds kernel) {
 }
 
 TEST(LineEndsTest, RewriteReadsAsTheText) {
-  // Random bytes, dense and sparse in line ends, of every length over a few
+  // Random bytes, dense and sparse in line ends, and mostly lone CRs (a
+  // word may keep fewer than half its bytes), of every length over a few
   // words, and boards of many words.
   std::mt19937 random(20261221);
   std::vector<std::string> texts = {"", "\r", "\n", "\r\n", "\n\r", "a\x1A\n\r", "\r\r\n\n"};
+  struct Mix {
+    std::string_view line_ends;
+    unsigned one_in;  // of the bytes are one of them
+  };
   constexpr std::string_view kLineEnds = "\r\n\r\n\r\n\x1A";
-  for (const unsigned one_in : {2U, 40U}) {
+  for (const Mix mix : {Mix{kLineEnds, 2}, Mix{kLineEnds, 40}, Mix{"\r\r\r\r\r\r\n", 1}}) {
     for (std::size_t size = 0; size < 300; ++size) {
       for (int round = 0; round < 20; ++round) {
         std::string bytes(size, 'a');
         for (char& c : bytes) {
-          if (random() % one_in == 0) c = kLineEnds[random() % kLineEnds.size()];
+          if (random() % mix.one_in == 0) c = mix.line_ends[random() % mix.line_ends.size()];
         }
         texts.push_back(bytes);
       }
