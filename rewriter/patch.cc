@@ -73,16 +73,21 @@ struct TRecord {
     kNoRecord,  // the "T" starts no record: it and the next character come out as they are
     kRecord,    // a record, all in the block
   } kind;
-  const unsigned char* field_end[6];  // the space that ends each of a record's six fields
+  // The spaces that end fields 2, 4, 5 and 6 of a record: all that its
+  // rewriting needs of the six. (Named, not an array, so that the compiler
+  // keeps them in registers.)
+  const unsigned char* field_2_end = nullptr;
+  const unsigned char* field_4_end = nullptr;
+  const unsigned char* field_5_end = nullptr;
+  const unsigned char* field_6_end = nullptr;
 };
 
 TRecord find_record(const unsigned char* t, const RecordIndex& index) {
-  TRecord found{TRecord::kUnsure, {}};
+  const TRecord found{TRecord::kUnsure};
   if (index.end() - t < 3) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
-    if (!ends_the_fast_path(t[1])) found.kind = TRecord::kNoRecord;
-    return found;
+    return ends_the_fast_path(t[1]) ? found : TRecord{TRecord::kNoRecord};
   }
   // Lead: one character, whatever it is. The six spaces that end the six
   // fields follow; any other mark on the way is a byte that the text mode
@@ -97,30 +102,31 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
     // The fields' marks from the first field on; each field's end the
     // lowest left once those of the fields before it are cleared.
     std::uint64_t marked = index.field_marks_of_word(t) & ~std::uint64_t{7};
-    std::uint64_t left[std::size(found.field_end)];
+    std::uint64_t left[6];
     for (std::uint64_t& fields_on : left) {
       fields_on = marked;
       marked &= marked - 1;
     }
-    const std::uint64_t sixth = left[std::size(left) - 1];
+    const std::uint64_t sixth = left[5];
     if (sixth != 0) {
       // Every byte after the "T" up to the sixth mark, as bits.
       const std::uint64_t record = (sixth ^ (sixth - 1)) & ~std::uint64_t{1};
       if ((index.scan_marks_of_word(t) & record) == 0) {
-        for (std::size_t i = 0; i < std::size(left); ++i) found.field_end[i] = t + std::countr_zero(left[i]);
-        found.kind = TRecord::kRecord;
-        return found;
+        const auto end_of = [&](std::uint64_t fields_on) {
+          return t + static_cast<unsigned>(std::countr_zero(fields_on));
+        };
+        return {TRecord::kRecord, end_of(left[1]), end_of(left[3]), end_of(left[4]), end_of(sixth)};
       }
     }
   }
   if (ends_the_fast_path(t[2])) return found;
   simd::MarkCursor marks = index.field_marks(fields);
-  for (const unsigned char*& field_end : found.field_end) {
-    field_end = marks.next();
-    if (field_end == index.end() || *field_end != ' ') return found;
+  const unsigned char* field_end[6];
+  for (const unsigned char*& end : field_end) {
+    end = marks.next();
+    if (end == index.end() || *end != ' ') return found;
   }
-  found.kind = TRecord::kRecord;
-  return found;
+  return {TRecord::kRecord, field_end[1], field_end[3], field_end[4], field_end[5]};
 }
 
 // The scan over the unread bytes of the block, up to where the fast path
@@ -175,9 +181,9 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
     constexpr std::size_t kField5Move = 32;
     static_assert(kFields3And4.size() + kField5Move + kField6.size() <= DestStream::kSpare,
                   "a record's stores stay in the free space of the output");
-    fd.write_short(copied, static_cast<std::size_t>(t.field_end[1] + 1 - copied), index.end());
-    const unsigned char* const field_5 = t.field_end[3] + 1;
-    const auto field_5_size = static_cast<std::size_t>(t.field_end[4] + 1 - field_5);
+    fd.write_short(copied, static_cast<std::size_t>(t.field_2_end + 1 - copied), index.end());
+    const unsigned char* const field_5 = t.field_4_end + 1;
+    const auto field_5_size = static_cast<std::size_t>(t.field_5_end + 1 - field_5);
     if (field_5_size <= kField5Move && index.end() - field_5 >= static_cast<std::ptrdiff_t>(kField5Move)) {
       // All in one step into the free space of the output, with one move for field 5.
       unsigned char* out = fd.free_space().data();
@@ -192,7 +198,7 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
       fd.write_bytes(field_5, field_5_size);
       fd.write_bytes(kField6);
     }
-    copied = t.field_end[5] + 1;
+    copied = t.field_6_end + 1;
     // Marks inside the record are the rules' own: the scan goes on after it.
     do {
       p = marks.next();
