@@ -147,7 +147,8 @@ print("The filters alone over a 16 MiB board in memory, no files (the `*_perftes
 print("The kernel perftests run each kernel of the family's table, best first: kernel 0 is AVX2, "
       "1 SSE2, 2 the plain definition, one byte at a time. The line-end kernels rewrite 16 MiB boards "
       "with LF line ends and with lone CRs, a block at a time; their kernel 0 is AVX-512, 1 AVX2, "
-      "2 SSE2, 3 plain.\n")
+      "2 SSE2, 3 plain. `BM_PatchBoard` runs brdpatch's filter with each of its walks: 0 compiled for "
+      "AVX2 with BMI1 and BMI2, 1 for any processor.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
 for line in perftests.split():

@@ -82,7 +82,7 @@ struct TRecord {
   const unsigned char* field_6_end = nullptr;
 };
 
-TRecord find_record(const unsigned char* t, const RecordIndex& index) {
+[[gnu::always_inline]] inline TRecord find_record(const unsigned char* t, const RecordIndex& index) {
   const TRecord found{TRecord::kUnsure};
   if (index.end() - t < 3) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
@@ -134,10 +134,15 @@ TRecord find_record(const unsigned char* t, const RecordIndex& index) {
 // the next record, and each record that is all in the block is rewritten
 // there; the line ends of a block are taken at its first lone CR or LF.
 // Stops before any other byte that the text mode changes and before a
-// record that it leaves to rewrite_t_record(), always between two records. Returns true when it has copied
-// the end marker.
-bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
-  if (fs.unread().empty()) return false;
+// record that it leaves to rewrite_t_record(), always between two records.
+enum class Walked {
+  kHandedOver,
+  kMarkerCopied,
+  kLineEndsTaken,  // the rest of the block is to be walked again
+};
+
+[[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
+  if (fs.unread().empty()) return Walked::kHandedOver;
   simd::take_line_ends_of_a_lone_start(fs);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
@@ -161,7 +166,7 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
         simd::take_line_ends(fs);
-        return scan_from_block(fs, fd, index);
+        return Walked::kLineEndsTaken;
       }
       break;
     }
@@ -206,12 +211,34 @@ bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   }
   fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
   fs.skip(static_cast<std::size_t>(p - start));
-  return marker_met;
+  return marker_met ? Walked::kMarkerCopied : Walked::kHandedOver;
 }
 
-}  // namespace
+// The walk over the block, and over the rest of it again once its line ends
+// are taken. Returns true when it has copied the end marker.
+[[gnu::always_inline]] inline bool walk(SourceStream& fs, DestStream& fd, RecordIndex& index) {
+  Walked walked;
+  do walked = walk_block(fs, fd, index);
+  while (walked == Walked::kLineEndsTaken);
+  return walked == Walked::kMarkerCopied;
+}
 
-bool patch_board(SourceStream& fs, DestStream& fd) {
+// The walk compiled twice: for any processor, and, where the build has AVX2,
+// for one with AVX2, BMI1 and BMI2, on which a record takes fewer
+// instructions (tzcnt, blsr, and shifts by a count in any register, one
+// instruction each). Only the instruction sets differ, so the compiler
+// inlines the same helpers into both.
+bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) { return walk(fs, fd, index); }
+#if BRD_HAVE_AVX2
+[[gnu::target("avx2,bmi,bmi2")]] bool scan_from_block_bmi2(SourceStream& fs, DestStream& fd,
+                                                           RecordIndex& index) {
+  return walk(fs, fd, index);
+}
+#endif
+
+// The filter with the walk `kWalk`.
+template <bool (*kWalk)(SourceStream&, DestStream&, RecordIndex&)>
+bool patch_board_by(SourceStream& fs, DestStream& fd) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
   if (fastest_record_kernel().needs == simd::kPlain) return patch_board_plain(fs, fd);
@@ -219,7 +246,24 @@ bool patch_board(SourceStream& fs, DestStream& fd) {
   // After what the fast path takes of the block, one character through the
   // rules: a byte that the text mode changes, a record that the fast path
   // leaves, or the first character of the next block.
-  return scan(fs, fd, [&] { return scan_from_block(fs, fd, index) ? kMarkerCopied : fs.get(); });
+  return scan(fs, fd, [&] { return kWalk(fs, fd, index) ? kMarkerCopied : fs.get(); });
+}
+
+constexpr simd::Kernel<PatchBoard> kWalks[] = {
+#if BRD_HAVE_AVX2
+    {"bmi2", simd::kAvx2 | simd::kBmi1 | simd::kBmi2, patch_board_by<scan_from_block_bmi2>},
+#endif
+    {"any", simd::kPlain, patch_board_by<scan_from_block>},
+};
+
+}  // namespace
+
+std::span<const simd::Kernel<PatchBoard>> patch_board_walks() { return kWalks; }
+
+bool patch_board(SourceStream& fs, DestStream& fd) {
+  static PatchBoard chosen = nullptr;
+  if (chosen == nullptr) chosen = simd::fastest(patch_board_walks()).function;
+  return chosen(fs, fd);
 }
 
 namespace {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "rewriter/end_marker.h"
+#include "simd/kernels.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
@@ -18,6 +20,13 @@ namespace brdpatch {
 // fast path is not sure of goes through patch_board_plain() and
 // rewrite_t_record(), which are the rules, one character at a time.
 bool patch_board(textio::SourceStream& fs, textio::DestStream& fd);
+
+// patch_board() with each walk of the fast path over a block that this build
+// has (compiled for AVX2 with BMI1 and BMI2, and for any processor), best
+// first, as a table of simd/kernels.h: patch_board() takes the first that
+// the processor runs, and the tests take each.
+using PatchBoard = bool (*)(textio::SourceStream& fs, textio::DestStream& fd);
+std::span<const simd::Kernel<PatchBoard>> patch_board_walks();
 
 // The same, by the rules alone: a scan that copies up to the next "T" or end
 // marker, and rewrite_t_record() after each "T".

@@ -29,13 +29,15 @@ Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), 
 }
 
 // The board patched by the fast path, which must write what the character-by-character filter
-// alone write, whether the source comes in one block or in small ones.
+// alone write, whether the source comes in one block or in small ones, by each of its walks.
 Patched patch(const std::string& source) {
   Patched fast = patch_with(patch_board, source, 0);
-  for (const std::size_t chunk : {1, 5, 17}) {
-    const Patched pieces = patch_with(patch_board, source, chunk);
-    EXPECT_EQ(pieces.text, fast.text) << "in pieces of " << chunk << ": " << source;
-    EXPECT_EQ(pieces.marker_met, fast.marker_met);
+  for (const simd::Kernel<PatchBoard>& walk : textio::runnable(patch_board_walks())) {
+    for (const std::size_t chunk : {0, 1, 5, 17}) {
+      const Patched pieces = patch_with(walk.function, source, chunk);
+      EXPECT_EQ(pieces.text, fast.text) << walk.name << ", in pieces of " << chunk << ": " << source;
+      EXPECT_EQ(pieces.marker_met, fast.marker_met);
+    }
   }
   const Patched plain = patch_with(patch_board_plain, source, 0);
   EXPECT_EQ(plain.text, fast.text) << "by the plain filter: " << source;
@@ -236,7 +238,9 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   for (const Long& b : boards) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(patch(b.source).text, b.output);
-    EXPECT_EQ(patch_with(patch_board, b.source, textio::kBlockSize).text, b.output);
+    for (const simd::Kernel<PatchBoard>& walk : textio::runnable(patch_board_walks())) {
+      EXPECT_EQ(patch_with(walk.function, b.source, textio::kBlockSize).text, b.output) << walk.name;
+    }
     textio::expect_kernels_mark_alike(record_kernels(), mark_records_plain, kRecordLookAround, b.source);
   }
 }

@@ -28,6 +28,7 @@ unsigned read_features() {
   if (CPU_FEATURE_ACTIVE(SSE2)) features |= kSse2;
   if (CPU_FEATURE_ACTIVE(AVX2)) features |= kAvx2;
   if (CPU_FEATURE_ACTIVE(POPCNT)) features |= kPopcnt;
+  if (CPU_FEATURE_ACTIVE(BMI1)) features |= kBmi1;
   if (CPU_FEATURE_ACTIVE(BMI2)) features |= kBmi2;
   if (CPU_FEATURE_ACTIVE(AVX512BW)) features |= kAvx512bw;
   if (CPU_FEATURE_ACTIVE(AVX512_VBMI2)) features |= kAvx512vbmi2;
@@ -36,6 +37,7 @@ unsigned read_features() {
   if (__builtin_cpu_supports("sse2")) features |= kSse2;
   if (__builtin_cpu_supports("avx2")) features |= kAvx2;
   if (__builtin_cpu_supports("popcnt")) features |= kPopcnt;
+  if (__builtin_cpu_supports("bmi")) features |= kBmi1;
   if (__builtin_cpu_supports("bmi2")) features |= kBmi2;
   if (__builtin_cpu_supports("avx512bw")) features |= kAvx512bw;
   if (__builtin_cpu_supports("avx512vbmi2")) features |= kAvx512vbmi2;

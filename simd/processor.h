@@ -14,6 +14,7 @@ enum Feature : unsigned {
   kAvx512bw = 1U << 4,
   kAvx512vbmi2 = 1U << 5,
   kNeon = 1U << 6,  // AdvSIMD, in every AArch64 processor
+  kBmi1 = 1U << 7,
 };
 
 // True when the processor has every feature in `needs`. The processor is

@@ -13,6 +13,7 @@ TEST(ProcessorTest, FeaturesAreTheCompilersOwn) {
   EXPECT_EQ(processor_has(kSse2), __builtin_cpu_supports("sse2") != 0);
   EXPECT_EQ(processor_has(kAvx2), __builtin_cpu_supports("avx2") != 0);
   EXPECT_EQ(processor_has(kPopcnt), __builtin_cpu_supports("popcnt") != 0);
+  EXPECT_EQ(processor_has(kBmi1), __builtin_cpu_supports("bmi") != 0);
   EXPECT_EQ(processor_has(kBmi2), __builtin_cpu_supports("bmi2") != 0);
   EXPECT_EQ(processor_has(kAvx512bw), __builtin_cpu_supports("avx512bw") != 0);
   EXPECT_EQ(processor_has(kAvx512vbmi2), __builtin_cpu_supports("avx512vbmi2") != 0);
