@@ -129,18 +129,19 @@ struct TRecord {
   return {TRecord::kRecord, field_end[1], field_end[3], field_end[4], field_end[5]};
 }
 
+// How a walk over a block ends.
+enum class Walked {
+  kHandedOver,     // at a byte or a record that the rules take, or the end of the part
+  kMarkerCopied,   // the end marker is written
+  kLineEndsTaken,  // the rest of the block is rewritten, to be walked again
+};
+
 // The scan over the unread bytes of the block, up to where the fast path
 // must hand over: what comes out as it went in is copied in one step, up to
 // the next record, and each record that is all in the block is rewritten
 // there; the line ends of a block are taken at its first lone CR or LF.
 // Stops before any other byte that the text mode changes and before a
 // record that it leaves to rewrite_t_record(), always between two records.
-enum class Walked {
-  kHandedOver,
-  kMarkerCopied,
-  kLineEndsTaken,  // the rest of the block is to be walked again
-};
-
 [[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
   if (fs.unread().empty()) return Walked::kHandedOver;
   simd::take_line_ends_of_a_lone_start(fs);

@@ -81,7 +81,7 @@ unsigned char* rewrite_line_end_words(const unsigned char* p, std::size_t first,
   return out;
 }
 
-// The instantiations, each in its own file.
+// AVX-512's kernel, and the instantiations, each in its own file.
 unsigned char* rewrite_line_end_words_avx512(const unsigned char* p, std::size_t first, std::size_t last,
                                              unsigned char* out);
 unsigned char* rewrite_line_end_words_sse2(const unsigned char* p, std::size_t first, std::size_t last,

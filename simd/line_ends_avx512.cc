@@ -1,9 +1,9 @@
 // The line-end kernel for AVX-512; this file is compiled with -mavx512bw,
 // -mavx512vbmi2, -mbmi2 and -mpopcnt. A word's lone CRs go in one
 // compression, and its lone LFs take their CRs in two expansions, as in
-// insert_after_marked_avx512(): no move a mark. A board's lines end in one
-// way, so the test of which kinds a word holds is one that the processor
-// guesses right.
+// insert_after_marked_avx512(), not in a move for each. A board's lines end
+// in one way, so the test of which kinds a word holds is one that the
+// processor guesses right.
 #include <immintrin.h>
 
 #include <cstddef>
