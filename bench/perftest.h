@@ -43,17 +43,27 @@ void measure_filter(benchmark::State& state, Filter filter) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
+// The row of `table` whose place in it is the benchmark's argument, with the
+// benchmark labelled by its name; null, and the benchmark skipped, when this
+// processor cannot run it.
+template <typename Function>
+const simd::Kernel<Function>* row_of(benchmark::State& state, std::span<const simd::Kernel<Function>> table) {
+  const auto row = static_cast<std::size_t>(state.range(0));
+  if (row >= table.size() || !simd::processor_has(table[row].needs)) {
+    state.SkipWithError("this processor cannot run that row");
+    return nullptr;
+  }
+  state.SetLabel(table[row].name);
+  return &table[row];
+}
+
 // Times the kernel of `table` whose place in it is the benchmark's argument
 // over the board, a marked part at a time, as a filter's marks are made; a
 // kernel that this processor cannot run is skipped.
 inline void measure_marking(benchmark::State& state, std::span<const simd::Kernel<simd::MarkWords>> table,
                             std::size_t look_around) {
-  const auto row = static_cast<std::size_t>(state.range(0));
-  if (row >= table.size() || !simd::processor_has(table[row].needs)) {
-    state.SkipWithError("this processor cannot run that kernel");
-    return;
-  }
-  state.SetLabel(table[row].name);
+  const simd::Kernel<simd::MarkWords>* const kernel = row_of(state, table);
+  if (kernel == nullptr) return;
   const std::string& board = perftest_board();
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   constexpr std::size_t kPart = simd::MarkedPart::kMarkedBytes;
@@ -61,7 +71,7 @@ inline void measure_marking(benchmark::State& state, std::span<const simd::Kerne
   std::vector<std::uint64_t> second(simd::MarkedPart::kWords);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kPart) {
-      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), table[row].function, look_around,
+      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), kernel->function, look_around,
                       first.data(), second.data());
     }
     benchmark::DoNotOptimize(first.data());

@@ -9,15 +9,10 @@ namespace {
 // The filter with each walk of patch_board_walks() (labelled with its name);
 // a walk that this processor cannot run is skipped.
 void BM_PatchBoard(benchmark::State& state) {
-  const auto row = static_cast<std::size_t>(state.range(0));
-  const std::span<const simd::Kernel<PatchBoard>> walks = patch_board_walks();
-  if (row >= walks.size() || !simd::processor_has(walks[row].needs)) {
-    state.SkipWithError("this processor cannot run that walk");
-    return;
-  }
-  state.SetLabel(walks[row].name);
+  const simd::Kernel<PatchBoard>* const walk = bench::row_of(state, patch_board_walks());
+  if (walk == nullptr) return;
   bench::measure_filter(state, [&](textio::SourceStream& fs, textio::DestStream& fd) {
-    benchmark::DoNotOptimize(walks[row].function(fs, fd));
+    benchmark::DoNotOptimize(walk->function(fs, fd));
   });
 }
 BENCHMARK(BM_PatchBoard)->Apply([](benchmark::internal::Benchmark* b) {

@@ -16,20 +16,15 @@ namespace {
 // argument over a 16 MiB board of `kind`; one this processor cannot run is
 // skipped.
 void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
-  const auto row = static_cast<std::size_t>(state.range(0));
-  const std::span<const Kernel<RewriteLineEnds>> table = line_end_kernels();
-  if (row >= table.size() || !processor_has(table[row].needs)) {
-    state.SkipWithError("this processor cannot run that kernel");
-    return;
-  }
-  state.SetLabel(table[row].name);
+  const Kernel<RewriteLineEnds>* const kernel = bench::row_of(state, line_end_kernels());
+  if (kernel == nullptr) return;
   const std::string board = bench::board_text(std::size_t{16} << 20, kind);
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   std::vector<unsigned char> out(2 * textio::kBlockSize + textio::SourceStream::kRewriteSpare);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
       const std::size_t n = std::min(textio::kBlockSize, board.size() - at);
-      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), table[row].function));
+      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), kernel->function));
     }
     benchmark::DoNotOptimize(out.data());
   }
