@@ -1,9 +1,10 @@
 // The tag marking kernel, written once over a vector type V (simd::Sse2,
 // simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
 // that instruction set: tag_index_sse2.cc and tag_index_avx2.cc, each a row
-// of tag_kernels(). tag_index.cc takes only is_letter_of_a_run() and the
-// declarations at the end; its definition of the marks does not use the
-// kernel's bit work.
+// of tag_kernels(). AVX-512's kernel (tag_index_avx512.cc) tests the same
+// bytes in its own way and shares finish(). tag_index.cc takes only
+// is_letter_of_a_run() and the declarations at the end; its definition of
+// the marks does not use the kernel's bit work.
 #pragma once
 
 #include <cstddef>
@@ -130,6 +131,8 @@ void mark_tag_words_sse2(const unsigned char* p, std::size_t first, std::size_t 
                          std::uint64_t* stops);
 void mark_tag_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
                          std::uint64_t* stops);
+void mark_tag_words_avx512(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
+                           std::uint64_t* stops);
 void mark_tag_words_neon(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
                          std::uint64_t* stops);
 
