@@ -1,8 +1,9 @@
 // The record marking kernel, written once over a vector type V (simd::Sse2,
 // simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
 // that instruction set: record_index_sse2.cc and record_index_avx2.cc, each
-// a row of record_kernels(). record_index.cc takes only the declarations at
-// the end.
+// a row of record_kernels(). AVX-512's kernel (record_index_avx512.cc) tests
+// the same bytes in its own way. record_index.cc takes only the
+// declarations at the end.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,8 @@ void mark_record_words_sse2(const unsigned char* p, std::size_t first, std::size
                             std::uint64_t* fields);
 void mark_record_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
                             std::uint64_t* fields);
+void mark_record_words_avx512(const unsigned char* p, std::size_t first, std::size_t last,
+                              std::uint64_t* scan, std::uint64_t* fields);
 void mark_record_words_neon(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
                             std::uint64_t* fields);
 
