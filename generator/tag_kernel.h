@@ -2,9 +2,9 @@
 // simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
 // that instruction set: tag_index_sse2.cc and tag_index_avx2.cc, each a row
 // of tag_kernels(). AVX-512's kernel (tag_index_avx512.cc) tests the same
-// bytes in its own way and shares finish(). tag_index.cc takes only
-// is_letter_of_a_run() and the declarations at the end; its definition of
-// the marks does not use the kernel's bit work.
+// bytes in its own way. tag_index.cc takes only is_letter_of_a_run() and
+// the declarations at the end; its definition of the marks does not use
+// the kernel's bit work.
 #pragma once
 
 #include <cstddef>

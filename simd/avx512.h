@@ -32,9 +32,12 @@ inline __m512i differs(__m512i x, unsigned char c, __m512i y, unsigned char d) {
 // the lower bits mean nothing.
 inline __m512i where_zero(__m512i difference) { return _mm512_subs_epu8(splat(0x80), difference); }
 
-// `a` or `b` and not `c`, as top bits.
+// Joins of conditions held as top bits (or of differences, bit by bit).
+inline __m512i either(__m512i a, __m512i b, __m512i c) { return _mm512_ternarylogic_epi32(a, b, c, 0xFE); }
+inline __m512i but_not(__m512i a, __m512i b) { return _mm512_ternarylogic_epi32(a, b, b, 0x30); }
+// `a` or `b` and not `c`.
 inline __m512i or_but_not(__m512i a, __m512i b, __m512i c) {
-  return _mm512_ternarylogic_epi32(a, b, c, 0xF4);  // a | (b & ~c)
+  return _mm512_ternarylogic_epi32(a, b, c, 0xF4);
 }
 
 // The bytes of `v`, as top bits, that the text mode changes: Ctrl-Z, a CR
