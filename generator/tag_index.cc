@@ -45,7 +45,7 @@ namespace {
 
 constexpr simd::Kernel<simd::MarkWords> kTagKernels[] = {
 #if BRD_HAVE_AVX512
-    {"avx512", simd::kAvx512bw | simd::kAvx512vbmi2 | simd::kBmi2 | simd::kPopcnt, mark_tag_words_avx512},
+    {"avx512", simd::kAvx512Kernel, mark_tag_words_avx512},
 #endif
 #if BRD_HAVE_AVX2
     {"avx2", simd::kAvx2, mark_tag_words_avx2},

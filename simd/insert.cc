@@ -46,7 +46,7 @@ namespace {
 
 constexpr Kernel<InsertAfterMarked> kInsertKernels[] = {
 #if BRD_HAVE_AVX512
-    {"avx512", kAvx512bw | kAvx512vbmi2 | kBmi2 | kPopcnt, insert_after_marked_avx512},
+    {"avx512", kAvx512Kernel, insert_after_marked_avx512},
 #endif
 #if BRD_HAVE_AVX2
     {"avx2", kAvx2 | kPopcnt, insert_after_marked_avx2},

@@ -50,7 +50,7 @@ unsigned char* rewrite_line_end_words_plain(const unsigned char* p, std::size_t 
 
 constexpr Kernel<RewriteLineEnds> kLineEndKernels[] = {
 #if BRD_HAVE_AVX512
-    {"avx512", kAvx512bw | kAvx512vbmi2 | kBmi2 | kPopcnt, rewrite_line_end_words_avx512},
+    {"avx512", kAvx512Kernel, rewrite_line_end_words_avx512},
 #endif
 #if BRD_HAVE_AVX2
     {"avx2", kAvx2, rewrite_line_end_words_avx2},
