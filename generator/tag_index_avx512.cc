@@ -18,11 +18,8 @@ using simd::avx512::or_but_not;
 using simd::avx512::where_zero;
 
 // V, C, G, N and D, each at its low half.
-alignas(64) constexpr unsigned char kLetters[64] = {
-    1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14,  //
-    1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14,  //
-    1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14,  //
-    1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14};
+constexpr simd::avx512::ByteSet kLetters =
+    simd::avx512::byte_set({1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14});
 
 // Zero where the byte is a letter of the runs.
 __m512i not_letters(__m512i v) { return simd::avx512::differs_from_set(v, kLetters); }

@@ -15,11 +15,8 @@ using simd::avx512::where_zero;
 
 // The bytes after a "T" that may start a record or end the scan, each at
 // its low half, but Ctrl-Z, whose low half is the LF's.
-alignas(64) constexpr unsigned char kRecordStarts[64] = {
-    '0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14,  //
-    '0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14,  //
-    '0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14,  //
-    '0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14};
+constexpr simd::avx512::ByteSet kRecordStarts = simd::avx512::byte_set(
+    {'0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14});
 
 }  // namespace
 

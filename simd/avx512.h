@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textio/text_mode.h"
@@ -54,11 +55,22 @@ inline __m512i changed_by_text_mode(__m512i v, __m512i before, __m512i after) {
 inline std::uint64_t top_bits(__m512i v) { return _mm512_movepi8_mask(v); }
 inline std::uint64_t zero_bytes(__m512i v) { return _mm512_testn_epi8_mask(v, v); }
 
-// Zero where the byte of `x` is one of a set of bytes whose low halves all
-// differ: `table` holds, at each low half, the byte of the set with it, or
-// else a byte of another low half (four times, once for each 16 bytes).
-inline __m512i differs_from_set(__m512i x, const unsigned char (&table)[64]) {
-  return _mm512_xor_si512(_mm512_shuffle_epi8(_mm512_loadu_si512(table), x), x);
+// A set of bytes whose low halves all differ, for differs_from_set(): at
+// each low half, the byte of the set with it, or else a byte of another low
+// half; once for each 16 bytes of a vector, since a byte shuffle picks
+// within its own 16.
+struct ByteSet {
+  alignas(64) unsigned char table[64];
+};
+consteval ByteSet byte_set(const unsigned char (&by_low_half)[16]) {
+  ByteSet set{};
+  for (std::size_t i = 0; i < 64; ++i) set.table[i] = by_low_half[i % 16];
+  return set;
+}
+
+// Zero where the byte of `x` is one of `set`.
+inline __m512i differs_from_set(__m512i x, const ByteSet& set) {
+  return _mm512_xor_si512(_mm512_shuffle_epi8(_mm512_loadu_si512(set.table), x), x);
 }
 
 }  // namespace simd::avx512
