@@ -82,7 +82,10 @@ struct TRecord {
   const unsigned char* field_6_end = nullptr;
 };
 
-[[gnu::always_inline]] inline TRecord find_record(const unsigned char* t, const RecordIndex& index) {
+// The record at `t`, if any; `next_scan_mark` is the scan's next mark after
+// `t`, or a byte before which the scan has none.
+[[gnu::always_inline]] inline TRecord find_record(const unsigned char* t, const RecordIndex& index,
+                                                  const unsigned char* next_scan_mark) {
   const TRecord found{TRecord::kUnsure};
   if (index.end() - t < 3) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
@@ -92,9 +95,9 @@ struct TRecord {
   // Lead: one character, whatever it is. The six spaces that end the six
   // fields follow; any other mark on the way is a byte that the text mode
   // changes, or the end marker. Most records are all in the 64 bytes from
-  // the "T", and hold no mark of the scan after it: then every fields'
-  // mark in them is a space, since each byte that the text mode changes and
-  // the end marker is a mark of the scan too. A CR LF there is copied as it
+  // the "T", and end before the scan's next mark after it: then every
+  // fields' mark in them is a space, since each byte that the text mode
+  // changes and the end marker is a mark of the scan too. A CR LF there is copied as it
   // stands, even as the lead: the rules take its LF for the lead, and what
   // comes out is the same bytes, with the same spaces after them.
   const unsigned char* const fields = t + 3;
@@ -109,9 +112,7 @@ struct TRecord {
     }
     const std::uint64_t sixth = left[5];
     if (sixth != 0) {
-      // Every byte after the "T" up to the sixth mark, as bits.
-      const std::uint64_t record = (sixth ^ (sixth - 1)) & ~std::uint64_t{1};
-      if ((index.scan_marks_of_word(t) & record) == 0) {
+      if (t + std::countr_zero(sixth) < next_scan_mark) {
         const auto end_of = [&](std::uint64_t fields_on) {
           return t + static_cast<unsigned>(std::countr_zero(fields_on));
         };
@@ -150,7 +151,7 @@ enum class Walked {
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   bool marker_met = false;
-  simd::MarkCursor marks = index.scan_marks(p);
+  simd::MarkList& marks = index.scan_marks(p);
   for (p = marks.next(); p != index.end();) {
     if (*p == kEndMarker) {
       marker_met = true;
@@ -171,11 +172,11 @@ enum class Walked {
       }
       break;
     }
-    const TRecord t = find_record(p, index);
+    const TRecord t = find_record(p, index, marks.peek());
     if (t.kind == TRecord::kUnsure) break;
     if (t.kind == TRecord::kNoRecord) {
       // "TT": the second "T" is the first one's class, and starts nothing.
-      marks = index.scan_marks(p + 2);
+      marks.seek(p + 2);
       p = marks.next();
       continue;
     }

@@ -44,23 +44,27 @@ class RecordIndex {
   // Marks the part of the current block of `fs` that its unread bytes start
   // in, unless it is marked already.
   void index(const textio::SourceStream& fs) {
-    marks_.index(fs, fastest_record_kernel().function, kRecordLookAround);
+    if (marks_.index(fs, fastest_record_kernel().function, kRecordLookAround))
+      scan_marks_.start(marks_.part(), marks_.marks(true), marks_.base());
   }
 
   // The start and the end of the marked part of the block.
   const unsigned char* base() const { return marks_.base(); }
   const unsigned char* end() const { return marks_.end(); }
 
-  // The scan's marks, and the fields', from `from` on, one after the other.
-  simd::MarkCursor scan_marks(const unsigned char* from) const { return marks_.cursor(true, from); }
+  // The scan's marks in turn, from the first at or after `from` on.
+  simd::MarkList& scan_marks(const unsigned char* from) {
+    scan_marks_.seek(from);
+    return scan_marks_;
+  }
+  // The fields' marks from `from` on, one after the other, and those of the
+  // 64 bytes from `at` on, all in the part, bit i for at[i].
   simd::MarkCursor field_marks(const unsigned char* from) const { return marks_.cursor(false, from); }
-  // The scan's marks, and the fields', of the 64 bytes from `at` on, all in
-  // the part, bit i for at[i].
-  std::uint64_t scan_marks_of_word(const unsigned char* at) const { return marks_.word_at(true, at); }
   std::uint64_t field_marks_of_word(const unsigned char* at) const { return marks_.word_at(false, at); }
 
  private:
   simd::MarkIndex marks_;
+  simd::MarkList scan_marks_;
 };
 
 }  // namespace brdpatch

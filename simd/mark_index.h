@@ -99,6 +99,111 @@ class MarkCursor {
   std::uint64_t bits_;
 };
 
+// The bytes marked in one kind of a part's marks, as a list of their places
+// in the part, made a stretch of words at a time. A walk that takes the
+// marks in turn then has no search over the words with none between them,
+// whose number the text decides and the branch predictor cannot learn; and
+// its look at the next mark is one load.
+class MarkList {
+ public:
+  // Lists the marks in `marks` of `part` from `from` on.
+  void start(const MarkedPart& part, const std::uint64_t* marks, const unsigned char* from) {
+    part_ = &part;
+    marks_ = marks;
+    list_from(static_cast<std::uint32_t>(from - part.base()));
+  }
+
+  // The next marked byte, taken; the part's end() when there is none.
+  const unsigned char* next() {
+    while (at_ == count_) {
+      if (!list_more()) return part_->end();
+    }
+    return part_->base() + places_[at_++];
+  }
+
+  // The next marked byte, not taken, or the first byte that the list has not
+  // looked at yet: either way, no byte after the last one taken and before
+  // this one is marked.
+  const unsigned char* peek() const { return part_->base() + places_[at_]; }
+
+  // Goes on, or back, to the first marked byte at or after `from`.
+  void seek(const unsigned char* from) {
+    const auto at = static_cast<std::uint32_t>(from - part_->base());
+    if (at < listed_from_ || (at_ > 0 && places_[at_ - 1] >= at)) {
+      list_from(at);
+      return;
+    }
+    while (places_[at_] < at) {
+      if (at_ < count_) {
+        ++at_;
+      } else if (!list_more()) {
+        return;
+      }
+    }
+  }
+
+ private:
+  // Places listed at most at a time, with room for one more word's.
+  static constexpr std::size_t kListed = 1024;
+
+  std::size_t words() const { return (part_->size() + kWordBytes - 1) / kWordBytes; }
+
+  void list_from(std::uint32_t at) {
+    listed_from_ = at;
+    word_ = at / kWordBytes;
+    if (at >= part_->size()) {
+      count_ = at_ = 0;
+      places_[0] = static_cast<std::uint32_t>(part_->size());
+      return;
+    }
+    list(marks_[word_] & (~std::uint64_t{0} << (at % kWordBytes)));
+  }
+
+  bool list_more() {
+    if (word_ >= words()) return false;
+    listed_from_ = static_cast<std::uint32_t>(word_ * kWordBytes);
+    list(marks_[word_]);
+    return true;
+  }
+
+  // Lists the marks of the words from word_ on, `bits` being those of the
+  // first, and ends the list with the first place that it has not looked at.
+  // Each word's first two places are stored whether it has them or not (a
+  // word with none stores 64 past its start and counts nothing), so that
+  // only a word with more takes a branch that the text decides.
+  void list(std::uint64_t bits) {
+    const std::size_t words = this->words();
+    std::size_t n = 0;
+    std::size_t w = word_;
+    for (;;) {
+      const auto start = static_cast<std::uint32_t>(w * kWordBytes);
+      for (int i = 0; i < 2; ++i) {
+        const auto first = static_cast<std::uint32_t>(std::countr_zero(bits));
+        places_[n] = start + first;
+        n += 1 - (first >> 6);
+        bits &= bits - 1;
+      }
+      for (; bits != 0; bits &= bits - 1)
+        places_[n++] = start + static_cast<std::uint32_t>(std::countr_zero(bits));
+      if (++w == words || n > kListed - kWordBytes) break;
+      bits = marks_[w];
+    }
+    word_ = w;
+    count_ = n;
+    at_ = 0;
+    const std::size_t looked_at = w * kWordBytes;
+    places_[n] = static_cast<std::uint32_t>(looked_at < part_->size() ? looked_at : part_->size());
+  }
+
+  const MarkedPart* part_ = nullptr;
+  const std::uint64_t* marks_ = nullptr;
+  std::uint32_t listed_from_ = 0;  // no mark before this place is in the list
+  std::size_t word_ = 0;           // the first word not yet listed
+  std::size_t count_ = 0;          // the places in the list, ended by the first not looked at
+  std::size_t at_ = 0;             // the next place to take
+  std::array<std::uint32_t, kListed + 1> places_{};
+};
+
 // A kernel that sets two kinds of marks of words `first` to `last` of the
 // block at `p`, each word with `look_around` bytes (the kernel's family's
 // figure) on either side of it.
@@ -158,10 +263,14 @@ class MarkIndex {
  public:
   // Marks the part of the current block of `fs` that its unread bytes start
   // in with `kernel`, unless it is marked already.
-  void index(const textio::SourceStream& fs, MarkWords kernel, std::size_t look_around) {
-    if (!part_.is_current(fs))
-      mark_part(part_.base(), part_.size(), kernel, look_around, one_.data(), other_.data());
+  // Returns true when it marked the part anew.
+  bool index(const textio::SourceStream& fs, MarkWords kernel, std::size_t look_around) {
+    if (part_.is_current(fs)) return false;
+    mark_part(part_.base(), part_.size(), kernel, look_around, one_.data(), other_.data());
+    return true;
   }
+  const MarkedPart& part() const { return part_; }
+  const std::uint64_t* marks(bool one) const { return one ? one_.data() : other_.data(); }
 
   const unsigned char* base() const { return part_.base(); }
   const unsigned char* end() const { return part_.end(); }
