@@ -19,7 +19,11 @@ unsigned char* insert_after_marked_avx512(unsigned char* out, const unsigned cha
     const std::uint64_t marks = marked >> (32 * half) & 0xFFFFFFFF;
     const std::uint64_t taken = kEven | _pdep_u64(marks, kOdd);
     const __mmask64 own = _pext_u64(kEven, taken);
-    _mm512_storeu_si512(out, _mm512_mask_expandloadu_epi8(extras, own, bytes + 32 * half));
+    // Expanded from a register: the form that loads its bytes itself took
+    // 5.0-5.2 ns a word against 4.4 on AMD's Zen 4.
+    const __m512i own_bytes =
+        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half)));
+    _mm512_storeu_si512(out, _mm512_mask_expand_epi8(extras, own, own_bytes));
     out += 32 + _mm_popcnt_u64(marks);
   }
   return out;
