@@ -87,7 +87,8 @@ struct TRecord {
 [[gnu::always_inline]] inline TRecord find_record(const unsigned char* t, const RecordIndex& index,
                                                   const unsigned char* next_scan_mark) {
   const TRecord found{TRecord::kUnsure};
-  if (index.end() - t < 3) return found;
+  const bool word_in_part = index.end() - t >= static_cast<std::ptrdiff_t>(simd::kWordBytes);
+  if (!word_in_part && index.end() - t < 3) return found;
   // Class: any other character than "0" and "1" is copied, and the scan goes on after it.
   if (t[1] != '0' && t[1] != '1') {
     return ends_the_fast_path(t[1]) ? found : TRecord{TRecord::kNoRecord};
@@ -101,7 +102,7 @@ struct TRecord {
   // stands, even as the lead: the rules take its LF for the lead, and what
   // comes out is the same bytes, with the same spaces after them.
   const unsigned char* const fields = t + 3;
-  if (index.end() - t >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
+  if (word_in_part) {
     // The fields' marks from the first field on; each field's end the
     // lowest left once those of the fields before it are cleared.
     std::uint64_t marked = index.field_marks_of_word(t) & ~std::uint64_t{7};
@@ -153,12 +154,12 @@ enum class Walked {
   bool marker_met = false;
   simd::MarkList& marks = index.scan_marks(p);
   for (p = marks.next(); p != index.end();) {
-    if (*p == kEndMarker) {
-      marker_met = true;
-      ++p;
-      break;
-    }
     if (*p != 'T') {
+      if (*p == kEndMarker) {
+        marker_met = true;
+        ++p;
+        break;
+      }
       // A byte that the text mode changes. At the first lone CR or LF of a
       // block, the rest of the block is rewritten with CR LF line ends and
       // taken from there; a Ctrl-Z, and a lone CR or LF where a part's edge
