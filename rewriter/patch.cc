@@ -98,9 +98,10 @@ struct TRecord {
   // changes, or the end marker. Most records are all in the 64 bytes from
   // the "T", and end before the scan's next mark after it: then every
   // fields' mark in them is a space, since each byte that the text mode
-  // changes and the end marker is a mark of the scan too. A CR LF there is copied as it
-  // stands, even as the lead: the rules take its LF for the lead, and what
-  // comes out is the same bytes, with the same spaces after them.
+  // changes and the end marker is a mark of the scan too. A CR LF there is
+  // copied as it stands, even as the lead: the rules take its LF for the
+  // lead, and what comes out is the same bytes, with the same spaces after
+  // them.
   const unsigned char* const fields = t + 3;
   if (word_in_part) {
     // The fields' marks from the first field on; each field's end the
