@@ -74,18 +74,28 @@ for kind, words in kinds.items():
               f"| {statistics.median(kind_wall[name]) * 1000:.0f} ms |")
 print()
 
-# The 2 KiB board: the mean CPU time of each command over its runs (hyperfine
-# keeps no CPU time a run), with the median wall time.
-small = json.load(open("small.json"))["results"]
-small_cpu = {r["command"]: r["user"] + r["system"] for r in small}
-print(f"A 2 KiB board, the size that people run: the whole process, {len(small[0]['times'])} runs of each "
-      "command after 20 not counted; mean CPU time, median wall time.\n")
+# The 2 KiB board, in rounds of a few runs of each command: the mean CPU time
+# of each command over all its runs (hyperfine keeps no CPU time a run, only
+# a round's mean), with the median wall time, and the median and the spread
+# of the rounds' ratios to cat.
+small_rounds = [{r["command"]: r for r in json.load(open(name))["results"]}
+                for name in sorted(glob.glob("small-*.json"))]
+small_commands = list(small_rounds[0])
+small_runs = len(small_rounds[0]["cat"]["times"])
+small_cpu = {c: statistics.mean(rd[c]["user"] + rd[c]["system"] for rd in small_rounds) for c in small_commands}
+small_wall = {c: statistics.median(t for rd in small_rounds for t in rd[c]["times"]) for c in small_commands}
+print(f"A 2 KiB board, the size that people run: the whole process, {len(small_rounds)} rounds of "
+      f"{small_runs} runs of each command, each command's runs of a round after 5 not counted; mean CPU time, "
+      "median wall time. In brackets, the median and the spread of the rounds' ratios to cat.\n")
 print("| command | CPU time | × cat, CPU | wall time | × cat, wall |")
 print("| --- | ---: | ---: | ---: | ---: |")
-small_wall = {r["command"]: statistics.median(r["times"]) for r in small}
-for name, t in small_cpu.items():
-    print(f"| {name} | {t * 1000:.2f} ms | **{t / small_cpu['cat']:.2f}** | {small_wall[name] * 1000:.2f} ms "
-          f"| {small_wall[name] / small_wall['cat']:.2f} |")
+for name in small_commands:
+    ratios = [(rd[name]["user"] + rd[name]["system"]) / (rd["cat"]["user"] + rd["cat"]["system"])
+              for rd in small_rounds]
+    spread = "" if name == "cat" else (f" ({statistics.median(ratios):.2f}: "
+                                       f"{min(ratios):.2f}-{max(ratios):.2f})")
+    print(f"| {name} | {small_cpu[name] * 1000:.2f} ms | **{small_cpu[name] / small_cpu['cat']:.2f}**{spread} "
+          f"| {small_wall[name] * 1000:.2f} ms | {small_wall[name] / small_wall['cat']:.2f} |")
 print()
 
 # Time against size: one line a command, CPU time, on log-log axes.
