@@ -277,12 +277,10 @@ class MarkIndex {
 
   // The marks of one kind (`one` or not) from `from` on, up to `until`.
   MarkCursor cursor(bool one, const unsigned char* from, const unsigned char* until = nullptr) const {
-    return {part_, one ? one_.data() : other_.data(), from, until};
+    return {part_, marks(one), from, until};
   }
   // The marks of one kind of the 64 bytes from `at` on, all in the part.
-  std::uint64_t word_at(bool one, const unsigned char* at) const {
-    return part_.word_at(one ? one_.data() : other_.data(), at);
-  }
+  std::uint64_t word_at(bool one, const unsigned char* at) const { return part_.word_at(marks(one), at); }
 
  private:
   MarkedPart part_;

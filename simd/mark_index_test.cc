@@ -34,12 +34,25 @@ std::vector<std::size_t> places_of(std::string_view text) {
   return places;
 }
 
-// A stream over `text` after a byte before it, read, so that the rest of
-// the text is the unread bytes of its block: what the walks mark.
-struct Unread {
-  explicit Unread(const std::string& text) : before("a" + text), fs(before) { fs.get(); }
+// `text`, marked and listed as the walks see it: a stream over it after a
+// byte before it, read, so that the rest of the text is the unread bytes of
+// its block; their marks; and the list of them.
+struct Listed {
+  explicit Listed(const std::string& text) : before("a" + text), fs(before) {
+    fs.get();
+    marked_anew = index.index(fs, mark_words_bytewise<x_marks>, 0);
+    list.start(index.part(), index.marks(true), index.base());
+  }
+  // The marked byte at `place`, or the end of the part for none.
+  const unsigned char* at(std::vector<std::size_t>::const_iterator place,
+                          const std::vector<std::size_t>& places) const {
+    return place == places.end() ? index.end() : index.base() + *place;
+  }
   std::string before;
   textio::SourceStream fs;
+  MarkIndex index;
+  bool marked_anew = false;
+  MarkList list;
 };
 
 struct Texts {
@@ -56,11 +69,10 @@ TEST(MarkListTest, TakesEveryMarkInTurn) {
   for (const Texts& t : kTexts) {
     const std::string text = text_of(t.size, t.marked, random);
     SCOPED_TRACE(testing::Message() << t.size << " bytes, " << t.marked << " marked");
-    Unread unread(text);
-    MarkIndex index;
-    ASSERT_TRUE(index.index(unread.fs, mark_words_bytewise<x_marks>, 0));
-    MarkList list;
-    list.start(index.part(), index.marks(true), index.base());
+    Listed listed(text);
+    ASSERT_TRUE(listed.marked_anew);
+    const MarkIndex& index = listed.index;
+    MarkList& list = listed.list;
     const unsigned char* taken = index.base() - 1;
     for (const std::size_t place : places_of(text)) {
       const unsigned char* const marked = index.base() + place;
@@ -81,11 +93,9 @@ TEST(MarkListTest, SeeksForwardAndBack) {
   for (const Texts& t : kTexts) {
     const std::string text = text_of(t.size, t.marked, random);
     SCOPED_TRACE(testing::Message() << t.size << " bytes, " << t.marked << " marked");
-    Unread unread(text);
-    MarkIndex index;
-    index.index(unread.fs, mark_words_bytewise<x_marks>, 0);
-    MarkList list;
-    list.start(index.part(), index.marks(true), index.base());
+    Listed listed(text);
+    const MarkIndex& index = listed.index;
+    MarkList& list = listed.list;
     const std::vector<std::size_t> places = places_of(text);
     const std::size_t size = index.part().size();
     std::uniform_int_distribution<std::size_t> anywhere(0, size - 1);
@@ -100,10 +110,9 @@ TEST(MarkListTest, SeeksForwardAndBack) {
       auto first = std::lower_bound(places.begin(), places.end(), to);
       // Now and then nothing is taken before the next seek.
       const int steps = seek % 3 == 1 ? 0 : 2;
-      const unsigned char* const at_first = first == places.end() ? index.end() : index.base() + *first;
-      ASSERT_LE(list.peek(), at_first) << "after a seek to " << to;
+      ASSERT_LE(list.peek(), listed.at(first, places)) << "after a seek to " << to;
       for (int step = 0; step < steps; ++step, ++first) {
-        const unsigned char* const expected = first == places.end() ? index.end() : index.base() + *first;
+        const unsigned char* const expected = listed.at(first, places);
         ASSERT_LE(list.peek(), expected) << "after a seek to " << to;
         ASSERT_EQ(list.next(), expected) << "after a seek to " << to;
         if (first == places.end()) break;
@@ -116,11 +125,9 @@ TEST(MarkListTest, SeeksBackBeforeWhereItListedAgain) {
   // The list's first stretch is full with the marks up to byte 1024; the
   // seek to 2000 lists on from there and takes nothing.
   const std::string text = std::string(1024, 'x') + std::string(2000, 'a') + std::string(1000, 'x');
-  Unread unread(text);
-  MarkIndex index;
-  index.index(unread.fs, mark_words_bytewise<x_marks>, 0);
-  MarkList list;
-  list.start(index.part(), index.marks(true), index.base());
+  Listed listed(text);
+  const MarkIndex& index = listed.index;
+  MarkList& list = listed.list;
   list.seek(index.base() + 2000);
   list.seek(index.base() + 500);
   EXPECT_EQ(list.next(), index.base() + 500);
