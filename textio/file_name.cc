@@ -6,38 +6,81 @@
 
 namespace textio {
 
+namespace {
+
+// The length of the well-formed UTF-8 character at `at`, and its code point
+// in `code_point`; 0 where the bytes there are no such character.
+std::size_t utf8_character(std::string_view bytes, std::size_t at, unsigned& code_point) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  std::size_t length = 0;
+  unsigned min = 0;  // the lowest code point that needs this length
+  if (lead < 0x80) {
+    length = 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - at < length) return 0;
+  code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[at + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = code_point << 6 | (next & 0x3F);
+  }
+  if (code_point < min || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A control character, C0 or C1, or DEL: a terminal may act on it.
+bool is_control(unsigned code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+}
+
+}  // namespace
+
 bool is_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned min = 0;  // the lowest code point that needs this length
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      min = 0x10000;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code_point = code_point << 6 | (next & 0x3F);
-    }
-    if (code_point < min || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
-      return false;
-    i += length;
+  unsigned code_point = 0;
+  for (std::size_t i = 0, length = 0; i < bytes.size(); i += length) {
+    length = utf8_character(bytes, i, code_point);
+    if (length == 0) return false;
   }
   return true;
+}
+
+Bytes shown_name(std::string_view name) {
+  bool plain = true;
+  unsigned code_point = 0;
+  for (std::size_t i = 0, length = 0; plain && i < name.size(); i += length) {
+    length = utf8_character(name, i, code_point);
+    plain = length != 0 && !is_control(code_point);
+  }
+  if (plain) return Bytes(name);
+  Bytes shown("'");
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = utf8_character(name, i, code_point);
+    if (length != 0 && !is_control(code_point)) {
+      if (name[i] == '\\' || name[i] == '\'') shown.push_back('\\');
+      shown.append(name.substr(i, length));
+      i += length;
+      continue;
+    }
+    // Each byte of a control character or of what is no UTF-8, in octal.
+    const auto byte = static_cast<unsigned char>(name[i++]);
+    shown.push_back('\\');
+    shown.push_back(static_cast<char>('0' + (byte >> 6)));
+    shown.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+    shown.push_back(static_cast<char>('0' + (byte & 7)));
+  }
+  shown.push_back('\'');
+  return shown;
 }
 
 bool is_file_name(const Bytes& name) { return name.view().find('\0') == std::string_view::npos; }

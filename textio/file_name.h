@@ -19,6 +19,14 @@ namespace textio {
 // overlong form, no surrogate, nothing above U+10FFFF.
 bool is_utf8(std::string_view bytes);
 
+// `name` as a message shows it on a terminal: as it is when it is UTF-8 with
+// no control character; otherwise between single quotes, each byte of a
+// control character or of what is no UTF-8 written as a backslash and three
+// octal digits, and a backslash or a quote after a backslash. A name from a
+// file of replies can then neither move the cursor nor hide text, and the
+// bytes it holds can still be told.
+Bytes shown_name(std::string_view name);
+
 // True when `name` can name a file: it holds no NUL byte.
 bool is_file_name(const Bytes& name);
 // Why a name that is_file_name() refuses names no file.

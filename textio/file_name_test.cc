@@ -36,6 +36,38 @@ TEST(FileNameTest, IsUtf8) {
   }
 }
 
+TEST(FileNameTest, ShownName) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"board.brd", "board.brd"},
+      {"it's a board.brd", "it's a board.brd"},  // a plain name stays as it is, quote and all
+      {"back\\slash", "back\\slash"},
+      {"plaque_\xC3\xA9.brd", "plaque_\xC3\xA9.brd"},  // UTF-8 is shown as it is
+      {"", ""},
+      {"\x1B[31mgone.brd", "'\\033[31mgone.brd'"},  // ESC
+      {"bell\a.brd", "'bell\\007.brd'"},
+      {"line\r.brd", "'line\\015.brd'"},
+      {"del\x7F", "'del\\177'"},
+      {"csi\x9B"
+       "2J",
+       "'csi\\2332J'"},  // the 8-bit CSI, no UTF-8
+      {"c1\xC2\x9B"
+       "2J",
+       "'c1\\302\\2332J'"},                         // U+009B, the same in UTF-8
+      {"Platine_\xFC.brd", "'Platine_\\374.brd'"},  // code page 1252
+      {"\xC3", "'\\303'"},                          // cut short
+      {"it's\x1B", "'it\\'s\\033'"},                // quoted: its quote and backslash escaped
+      {"a\\b\n", "'a\\\\b\\012'"},
+      {"\xC3\xA9\x1B", "'\xC3\xA9\\033'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown_name(c.name).view(), c.shown) << testing::PrintToString(c.name);
+  }
+}
+
 TEST(FileNameTest, WindowsNameRefusal) {
   struct Case {
     std::string name;
