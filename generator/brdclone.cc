@@ -10,7 +10,6 @@
 namespace {
 
 constexpr textio::PassTexts kTexts = {
-    .program = "brdclone",
     .cannot_open_source = brdclone::kCannotOpenSource,
     .cannot_read_source = brdclone::kCannotReadSource,
     .same_file = brdclone::kSameFile,
@@ -34,12 +33,16 @@ bool make_copy(const textio::Bytes& name, const textio::Bytes& dest, char n, brd
 }  // namespace
 
 int main() {
-  textio::Console console;
+  textio::Console console("brdclone");
   brdclone::TagFlags flags;  // cleared once, for all the copies of the run
 
+  // A dialogue that cannot be shown has said why on standard error; the run
+  // makes no copy whose name it could not show.
   console.write(brdclone::kNamePrompt);
+  if (console.failed()) return 1;
   const textio::Bytes name = console.read_line();
   console.write(brdclone::kCountPrompt);
+  if (console.failed()) return 1;
   // The count is one character, compared with '0' as a signed 8-bit value;
   // the end of input gives -1 and so no copies.
   signed char n = static_cast<signed char>(console.read_char());
@@ -48,9 +51,12 @@ int main() {
   textio::Bytes dest;
   for (; n > '0'; --n) {
     brdclone::file_cpy(name, dest, n);
+    // The name and its line break in one write: a line shows whole or not at all.
+    dest.push_back('\n');
     console.write(dest);
-    console.write("\n");
+    if (console.failed()) return 1;
+    dest.resize(dest.size() - 1);
     if (!make_copy(name, dest, n, flags, console)) all_made = false;
   }
-  return all_made && !console.failed() ? 0 : 1;
+  return all_made ? 0 : 1;
 }

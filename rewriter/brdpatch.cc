@@ -15,7 +15,6 @@ namespace {
 constexpr std::string_view kDestName = "generated.brd";
 
 constexpr textio::PassTexts kTexts = {
-    .program = "brdpatch",
     .cannot_open_source = brdpatch::kCannotOpenSource,
     .cannot_read_source = brdpatch::kCannotReadSource,
     .same_file = brdpatch::kSameFile,
@@ -27,8 +26,11 @@ constexpr textio::PassTexts kTexts = {
 }  // namespace
 
 int main() {
-  textio::Console console;
+  textio::Console console("brdpatch");
   console.write(brdpatch::kPrompt);
+  // A dialogue that cannot be shown has said why on standard error; the run
+  // makes nothing that it could not show.
+  if (console.failed()) return 1;
   const textio::Bytes name = console.read_line();
   const textio::Bytes dest_name(kDestName);
 
@@ -40,6 +42,8 @@ int main() {
   // board, say): its partial result replaces nothing.
   const bool marker_met = brdpatch::patch_board(fs, fd);
   if (!pass.end(marker_met)) return 1;
+  // "generated.brd" is final by now: a "done" that cannot be shown makes the
+  // status 1 all the same.
   console.write(brdpatch::kDone);
   return console.failed() ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/devices.h"
 #include "testing/text_model.h"
 #include "tests/harness.h"
 
@@ -169,13 +170,13 @@ TEST_F(BrdcloneTest, MissingSourceIsReportedForEveryNumber) {
 
 TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
   // Copy 2 is blocked by a directory of its name, or lies on a full disk.
-  const bool have_full_disk = fs::exists("/dev/full");
+  const std::string no_full_disk = textio::make_device(path("full"), textio::Device::kFull);
   for (const bool full_disk : {false, true}) {
-    if (full_disk && !have_full_disk) continue;
+    if (full_disk && !no_full_disk.empty()) continue;
     write_file("b.brd", "N-");
     fs::remove_all(path("b2.brd"));
     if (full_disk) {
-      fs::create_symlink("/dev/full", path("b2.brd"));
+      fs::create_symlink("full", path("b2.brd"));
     } else {
       fs::create_directory(path("b2.brd"));
     }
@@ -187,7 +188,7 @@ TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
     EXPECT_EQ(read_file("b3.brd"), "N-3");
     EXPECT_EQ(read_file("b1.brd"), "N-1");
   }
-  if (!have_full_disk) GTEST_SKIP() << "no /dev/full here for the full-disk case";
+  if (!no_full_disk.empty()) GTEST_SKIP() << "the full-disk case: " << no_full_disk;
 }
 
 TEST_F(BrdcloneTest, CopyThatIsTheSourceLeavesItWhole) {
@@ -269,20 +270,6 @@ TEST_F(BrdcloneTest, StandardInputClosedOrUnusable) {
   EXPECT_EQ(nul.console, kPrompts + std::string("b\0", 2) + "1.brd\n\ncould not open source file");
   EXPECT_EQ(nul.status, 1);
   EXPECT_EQ(files(), Files{"b"});
-}
-
-TEST_F(BrdcloneTest, StandardOutputGoneStillMakesTheCopies) {
-  const std::string board = std::string(300000, 'a') + "\nVCC";
-  write_file("b.brd", board);
-  for (const Stdout out : {Stdout::kClosed, Stdout::kReaderGone}) {
-    const Outcome result = run(kBrdclone, "b.brd\n2\n", Stdin::kReplies, out);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file("b2.brd"), std::string(300000, 'a') + "\r\nVCC2");
-    EXPECT_EQ(read_file("b1.brd"), std::string(300000, 'a') + "\r\nVCC1");
-    EXPECT_EQ(read_file("b.brd"), board);
-    fs::remove(path("b2.brd"));
-    fs::remove(path("b1.brd"));
-  }
 }
 
 }  // namespace

@@ -111,7 +111,10 @@ TEST_F(BrdpatchTest, SourceWithoutEndMarkerKeepsTheEarlierResult) {
       if (earlier) write_file("generated.brd", "earlier result^");
       const Outcome result = run(kBrdpatch, "board.brd\n");
       EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
-      EXPECT_EQ(result.reasons, "brdpatch: board.brd: the file ends before its end marker ^\n");
+      const bool ctrl_z = source.find('\x1A') != std::string::npos;
+      EXPECT_EQ(result.reasons,
+                ctrl_z ? "brdpatch: board.brd: the text ends at a Ctrl-Z before its end marker ^\n"
+                       : "brdpatch: board.brd: the file ends before its end marker ^\n");
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(read_file("board.brd"), source);
       if (earlier) {
@@ -186,19 +189,6 @@ TEST_F(BrdpatchTest, StandardInputClosedOrUnusable) {
     EXPECT_EQ(result.console, kPrompt + "\ncould not open source file");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file("generated.brd"), "earlier result^");
-  }
-}
-
-TEST_F(BrdpatchTest, StandardOutputGoneStillFinishesTheFile) {
-  // A console that cannot be written to does not stop the run halfway.
-  const std::string board = std::string(300000, 'a') + "\nT1 1 2 3 4 5 6 ^";
-  write_file("board.brd", board);
-  for (const Stdout out : {Stdout::kClosed, Stdout::kReaderGone}) {
-    fs::remove(path("generated.brd"));
-    const Outcome result = run(kBrdpatch, "board.brd\n", Stdin::kReplies, out);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(read_file("generated.brd"), std::string(300000, 'a') + "\r\nT1 1 2 400 400 5 100 ^");
-    EXPECT_EQ(read_file("board.brd"), board);
   }
 }
 

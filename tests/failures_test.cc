@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 
+#include "testing/devices.h"
+#include "testing/files.h"
 #include "tests/harness.h"
 
 namespace brdtest {
@@ -65,6 +69,8 @@ class FailuresTest : public ProgramTest {
       const std::string name = entry.path().filename().string();
       if (entry.is_symlink()) {
         entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_character_file()) {
+        entries[name] = "device";
       } else {
         entries[name] = entry.is_directory() ? "folder" : read_file(name);
       }
@@ -119,7 +125,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
        .arrange = [](const Program&) { return std::string(); },
        .expected =
            [](const Program&, const std::string&) {
-             return Expected{"could not open source file", std::string("board\0.brd", 10), 0,
+             return Expected{"could not open source file", "'board\\000.brd'", 0,
                              "a file name cannot hold a NUL byte"};
            }},
       {.name = "OutputIsTheSource",
@@ -166,10 +172,12 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
       {.name = "FullDisk",
        .arrange =
            [this](const Program& p) {
-             if (testing_windows_build() || !fs::exists("/dev/full")) return std::string("no /dev/full here");
+             if (testing_windows_build()) return std::string("POSIX devices");
+             if (std::string skip = textio::make_device(path("full"), textio::Device::kFull); !skip.empty())
+               return skip;
              write_file("board.brd", "N-^");
              fs::remove(path(p.output));
-             fs::create_symlink("/dev/full", path(p.output));
+             fs::create_symlink("full", path(p.output));
              return std::string();
            },
        .expected =
@@ -215,6 +223,146 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
         EXPECT_GT(result.reasons.size(), lead.size() + 1) << result.reasons;
         EXPECT_EQ(result.reasons.find('\n'), result.reasons.size() - 1) << result.reasons;
       }
+    }
+  }
+}
+
+TEST_F(FailuresTest, DialogueThatCannotBeWrittenReplacesNothing) {
+  // Standard output on a full device, closed, or a pipe whose reader has
+  // gone: the first prompt fails, the run says so as cat does and makes
+  // nothing, and an earlier output stays.
+  struct Way {
+    const char* name;
+    Stdout out;
+    int error;
+  };
+  const Way ways[] = {{"Full", Stdout::kCaptured, ENOSPC},
+                      {"Closed", Stdout::kClosed, EBADF},
+                      {"ReaderGone", Stdout::kReaderGone, EPIPE}};
+  for (const Program& program : kPrograms) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(program.name + ", " + way.name);
+      clear();
+      write_file("board.brd", "T1 1 2 3 4 5 6 N-1^");
+      write_file(program.output, "earlier output^");
+      Child child;
+      if (way.error == ENOSPC) {
+        if (testing_windows_build()) continue;  // POSIX devices
+        if (const std::string skip = textio::make_device(path("full"), textio::Device::kFull);
+            !skip.empty()) {
+          std::cout << "skipped: " << skip << "\n";
+          continue;
+        }
+        child.output_file = path("full").string();
+      }
+      const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, way.out, child);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(read_file(program.output), "earlier output^");
+      const std::string lead = program.name + ": write error: ";
+      if (testing_windows_build()) {
+        EXPECT_EQ(result.reasons.rfind(lead, 0), 0U) << result.reasons;
+      } else {
+        EXPECT_EQ(result.reasons, lead + std::strerror(way.error) + "\n");
+      }
+    }
+  }
+}
+
+TEST_F(FailuresTest, DialogueThatFailsAfterAnOutputIsFinal) {
+  // The last text of a run fails after the output it follows is final:
+  // brdpatch's "done", brdclone's name of copy 1 after copy 2. That output
+  // stays made, the rest stays as it was, and the status is 1.
+  if (testing_windows_build() || testing_under_emulator()) GTEST_SKIP() << "strace on the program itself";
+  if (std::system("command -v strace > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  struct Case {
+    const Program& program;
+    std::string replies;
+    int failing_write;  // of those on standard output
+    std::string shown;  // what reached standard output before
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {kPrograms[0],
+       "board.brd\n",
+       2,
+       "enter file name: ",
+       {{"board.brd", "N-1 T1 1 2 3 4 5 6 ^"}, {"generated.brd", "N-1 T1 1 2 400 400 5 100 ^"}}},
+      {kPrograms[1],
+       "board.brd\n2\n",
+       4,
+       "enter file name:enter number of filesboard2.brd\n",
+       {{"board.brd", "N-1 T1 1 2 3 4 5 6 ^"},
+        {"board1.brd", "earlier^"},
+        {"board2.brd", "N-21 T1 1 2 3 4 5 6 ^"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    clear();
+    write_file("board.brd", "N-1 T1 1 2 3 4 5 6 ^");
+    write_file(c.program.output, "earlier^");
+    const std::string console = dir().string() + ".console";
+    Child child{.wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", console, "-e", "trace=write", "-e",
+                            "inject=write:error=EIO:when=" + std::to_string(c.failing_write)},
+                .output_file = console};
+    const Outcome result = run(c.program.path, c.replies, Stdin::kReplies, Stdout::kCaptured, child);
+    EXPECT_EQ(textio::file_bytes(console), c.shown);
+    fs::remove(console);
+    EXPECT_EQ(result.reasons, c.program.name + ": write error: " + std::strerror(EIO) + "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(snapshot(), c.files);
+  }
+}
+
+TEST_F(FailuresTest, NameWithControlBytesIsQuotedInTheReason) {
+  // Standard output shows the name as typed; the reason on standard error
+  // shows it so that a terminal takes none of it for a command.
+  struct Case {
+    std::string typed;
+    std::string name;    // as the program holds it
+    std::string quoted;  // as the reason shows it
+    bool utf8 = true;
+  };
+  const Case cases[] = {
+      {"gone.brd", "gone.brd", "gone.brd"},
+      {"\x1B[31mgone.brd", "\x1B[31mgone.brd", "'\\033[31mgone.brd'"},
+      {"bell\a.brd", "bell\a.brd", "'bell\\007.brd'"},
+      {"gone\r.brd", "gone.brd", "gone.brd"},  // a reply's CR is dropped, as the console does
+      {"csi\x9B"
+       "2J.brd",
+       "csi\x9B"
+       "2J.brd",
+       "'csi\\2332J.brd'", false},
+      {"Platine_\xFC.brd", "Platine_\xFC.brd", "'Platine_\\374.brd'", false},
+  };
+  for (const Program& program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program.name + ", " + testing::PrintToString(c.typed));
+      // Windows reads a reply that is no UTF-8 in the console's code page.
+      if (!c.utf8 && testing_windows_build()) continue;
+      const Outcome result = run(program.path, program.replies(c.typed));
+      const std::string copy = c.name.substr(0, c.name.size() - 4) + "1.brd";
+      EXPECT_EQ(result.console, program.prompts(copy) + "\ncould not open source file");
+      const std::string lead = program.name + ": " + c.quoted + ": ";
+      EXPECT_EQ(result.reasons.rfind(lead, 0), 0U) << result.reasons;
+      EXPECT_EQ(result.reasons.find('\x1B'), std::string::npos);
+    }
+  }
+}
+
+TEST_F(FailuresTest, ReasonStartsALineOfItsOwnWhereBothStreamsMeet) {
+  // As 2>&1 puts them: into one file, and into one pipe.
+  for (const Program& program : kPrograms) {
+    for (const Stdout out : {Stdout::kCaptured, Stdout::kPipe}) {
+      SCOPED_TRACE(program.name + (out == Stdout::kPipe ? ", pipe" : ", file"));
+      // Windows cannot tell whether two pipes are one.
+      if (out == Stdout::kPipe && testing_windows_build()) continue;
+      const Outcome result =
+          run(program.path, program.replies("a.brd"), Stdin::kReplies, out, Child{.errors_to_output = true});
+      const std::string reason = program.name + ": a.brd: ";
+      const std::string before = program.prompts("a1.brd") + "\ncould not open source file\n" + reason;
+      EXPECT_EQ(result.console.substr(0, before.size()), before);
+      EXPECT_EQ(result.console.back(), '\n');
+      EXPECT_EQ(result.status, 1);
     }
   }
 }

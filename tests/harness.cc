@@ -120,6 +120,10 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     EXPECT_EQ(pipe(gone), 0);
     close(gone[0]);
   }
+  int piped[2] = {-1, -1};
+  if (out == Stdout::kPipe) {
+    EXPECT_EQ(pipe2(piped, O_CLOEXEC), 0);
+  }
 
   const std::vector<std::string> args = command_for(program, child);
   const pid_t pid = fork();
@@ -138,14 +142,23 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     } else if (out == Stdout::kReaderGone) {
       dup2(gone[1], 1);
       close(gone[1]);
+    } else if (out == Stdout::kPipe) {
+      close(piped[0]);
+      dup2(piped[1], 1);
+      close(piped[1]);
     } else {
-      const int fd = open(running.console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const std::string& name = child.output_file.empty() ? running.console.string() : child.output_file;
+      const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, 1);
       close(fd);
     }
-    const int errors = open(running.reasons.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(errors, 2);
-    close(errors);
+    if (child.errors_to_output) {
+      dup2(1, 2);
+    } else {
+      const int errors = open(running.reasons.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(errors, 2);
+      close(errors);
+    }
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -154,6 +167,15 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     _exit(127);
   }
   if (gone[1] >= 0) close(gone[1]);
+  if (piped[1] >= 0) {
+    close(piped[1]);
+    running.reader = std::make_shared<std::thread>([from = piped[0], to = running.console] {
+      std::ofstream console(to, std::ios::binary);
+      char bytes[4096];
+      for (ssize_t n; (n = read(from, bytes, sizeof bytes)) > 0;) console.write(bytes, n);
+      close(from);
+    });
+  }
   running.pid = pid;
   return running;
 }
@@ -176,6 +198,7 @@ Outcome ProgramTest::finish(const Running& running) {
   if (!result.timed_out && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (!result.timed_out && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   EXPECT_FALSE(result.timed_out) << program << " did not finish";
+  if (running.reader) running.reader->join();
 
   result.console = textio::file_bytes(running.console);
   result.reasons = textio::file_bytes(running.reasons);

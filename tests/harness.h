@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/temp_folder.h"
@@ -14,7 +16,7 @@ namespace brdtest {
 
 // What standard input and output are for the run.
 enum class Stdin { kReplies, kClosed };
-enum class Stdout { kCaptured, kClosed, kReaderGone };
+enum class Stdout { kCaptured, kPipe, kClosed, kReaderGone };  // kPipe: captured through a pipe
 
 struct Outcome {
   std::string console;  // all that the program wrote to standard output
@@ -35,6 +37,8 @@ struct Child {
   std::vector<int> ignored{};            // signals ignored from the start, as nohup does
   std::vector<std::string> wrapper{};    // a command that runs the program (strace ...)
   std::vector<std::string> arguments{};  // the program's command-line arguments
+  std::string output_file{};             // standard output to this file (a device, say), not captured
+  bool errors_to_output = false;         // standard error to where standard output goes, as 2>&1 does
 };
 
 // A program started by ProgramTest::start() and not yet waited for.
@@ -46,6 +50,8 @@ struct Running {
   std::filesystem::path replies;
   std::filesystem::path console;
   std::filesystem::path reasons;
+  // With Stdout::kPipe, the thread that copies the pipe to `console`.
+  std::shared_ptr<std::thread> reader{};
 };
 
 // A fresh, empty folder for each test; the program runs there.

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/devices.h"
 #include "testing/files.h"
 #include "tests/harness.h"
 
@@ -323,6 +324,17 @@ const Situation kSituations[] = {
        plan.replies = kLongName + ".brd\n1\n";
        plan.output = kLongName + "1.brd";
        return plan;
+     }},
+    {"EndlessSourceAndAWriteError",
+     [](ReplacementTest& t, const Program&) {
+       // A source that never ends, as a link to a zero device is: the
+       // first failed write ends the run.
+       if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
+       fs::remove(t.path("board.brd"));
+       if (auto skip = textio::make_device(t.path("zero"), textio::Device::kZero); !skip.empty())
+         return skipped(skip);
+       fs::create_symlink("zero", t.path("board.brd"));
+       return fails(kCannotWrite, Child{.file_size_limit = 1 << 20});
      }},
     {"NoInodeLeft",
      [](ReplacementTest& t, const Program& p) {
@@ -665,16 +677,18 @@ TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
 
 TEST_F(ReplacementTest, DeviceBehindTheOutputIsWrittenInPlace) {
   if (testing_windows_build()) GTEST_SKIP() << "POSIX devices";
+  if (const std::string skip = textio::make_device(path("null"), textio::Device::kNull); !skip.empty())
+    GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
-    fs::create_symlink("/dev/null", path(program.output));
+    fs::create_symlink("null", path(program.output));
     const Files before = files();
     const Outcome result = run(program.path, program.replies);
     EXPECT_EQ(result.console, program.console);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fs::is_symlink(path(program.output)));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file(path("null")));
     EXPECT_EQ(files(), before);
     fs::remove(path(program.output));
   }

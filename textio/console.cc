@@ -2,16 +2,25 @@
 // is in console_posix.cc and console_windows.cc.
 #include "textio/console.h"
 
+#include "textio/file_name.h"
 #include "textio/text_mode.h"
 
 namespace textio {
 
-Console::Console(std::FILE* in, std::FILE* out, std::FILE* err) : in_(in), out_(out), err_(err) {}
+Console::Console(std::string_view program, std::FILE* in, std::FILE* out, std::FILE* err)
+    : program_(program), in_(in), out_(out), err_(err) {}
 
 void Console::write_bytes(std::string_view bytes) {
+  if (failed_) return;
   if (!bytes.empty()) at_line_start_ = bytes.back() == '\n';
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failed_ = true;
-  if (std::fflush(out_) != 0) failed_ = true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size() || std::fflush(out_) != 0)
+    write_failed(last_stdio_error());
+}
+
+void Console::write_failed(SystemError error) {
+  if (failed_) return;
+  failed_ = true;
+  explain("write error", {.code = error});
 }
 
 int Console::read_byte() {
@@ -38,22 +47,22 @@ Bytes Console::read_line() {
 
 int Console::read_char() { return read_byte(); }
 
-void Console::explain(std::string_view program, std::string_view subject, const Reason& reason) {
+void Console::explain(std::string_view subject, const Reason& reason) {
   if (err_ == nullptr) return;
-  const bool shared = streams_share_a_screen();
+  const bool shared = streams_meet();
   Bytes line;
   if (!at_line_start_ && shared) line.push_back('\n');
-  line.append(program);
+  line.append(program_);
   line.append(": ");
   // No reply at all names nothing.
   if (!subject.empty()) {
-    line.append(subject);
+    line.append(shown_name(subject));
     line.append(": ");
   }
   line.append(words_of(reason));
   line.push_back('\n');
   write_error(line);
-  // On a shared screen the dialogue goes on at the start of a line.
+  // Where the two meet, the dialogue goes on at the start of a line.
   if (shared) at_line_start_ = true;
 }
 

@@ -31,23 +31,28 @@ class Console {
  public:
   static constexpr int kEnd = -1;
 
-  // Talks over standard input, output and error.
-  Console();
+  // Talks over standard input, output and error for the program `program`,
+  // whose name starts every line on standard error.
+  explicit Console(std::string_view program);
   // Talks over the given streams (tests); reasons go to `err`.
-  Console(std::FILE* in, std::FILE* out, std::FILE* err = nullptr);
+  Console(std::string_view program, std::FILE* in, std::FILE* out, std::FILE* err = nullptr);
   // On Windows, a window of its own waits here for Enter.
   ~Console();  // NOLINT(performance-trivially-destructible)
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Writes `text` and shows it at once. A failed write (a closed or broken
-  // standard output) is remembered, never fatal.
+  // Writes `text` and shows it at once. The first failed write (a full,
+  // closed or broken standard output) is said on standard error as cat says
+  // it ("PROGRAM: write error: REASON") and remembered: failed() is then true
+  // for good, and the program makes nothing more.
   void write(std::string_view text);
 
   // Writes "PROGRAM: SUBJECT: REASON" and a line break to standard error, as
-  // Unix tools do ("PROGRAM: REASON" for an empty subject). Where standard output and standard error show on
-  // one terminal, the line starts on a line of its own; standard output gets no byte of it. Never fatal.
-  void explain(std::string_view program, std::string_view subject, const Reason& reason);
+  // Unix tools do ("PROGRAM: REASON" for an empty subject), the subject as
+  // shown_name() shows it. Where standard output and standard error go to
+  // one terminal, file or pipe, the line starts on a line of its own;
+  // standard output gets no byte of it. Never fatal.
+  void explain(std::string_view subject, const Reason& reason);
 
   // One reply line without its line break. A reply cut by the end of input is
   // still a reply; no reply at all is the empty line.
@@ -57,7 +62,7 @@ class Console {
   // the end of input.
   int read_char();
 
-  // Some write to the console failed.
+  // A write to standard output failed.
   bool failed() const { return failed_; }
 
  private:
@@ -67,10 +72,14 @@ class Console {
   // Takes a reply line as the platform gives it to the program.
   void take_reply(Bytes& line);
   void write_bytes(std::string_view bytes);
+  // Remembers that a write to standard output failed with `error`, and says so.
+  void write_failed(SystemError error);
   // Writes a line to standard error as the platform takes it.
   void write_error(std::string_view line);
-  // Standard output and standard error show on the same screen.
-  bool streams_share_a_screen() const;
+  // Standard output and standard error end up in one place: a terminal, a
+  // file or a pipe.
+  bool streams_meet() const;
+  std::string_view program_;
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;

@@ -1,5 +1,6 @@
 // The console on POSIX systems: replies and texts are bytes, passed as they
 // are.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -8,7 +9,7 @@
 
 namespace textio {
 
-Console::Console() : Console(stdin, stdout, stderr) {
+Console::Console(std::string_view program) : Console(program, stdin, stdout, stderr) {
   // A reader of standard output that has gone must not end the run halfway
   // through a file; the failed write is reported instead.
   std::signal(SIGPIPE, SIG_IGN);
@@ -23,8 +24,12 @@ void Console::write_error(std::string_view line) {
   std::fflush(err_);
 }
 
-bool Console::streams_share_a_screen() const {
-  return isatty(fileno(out_)) == 1 && isatty(fileno(err_)) == 1;
+bool Console::streams_meet() const {
+  if (isatty(fileno(out_)) == 1 && isatty(fileno(err_)) == 1) return true;
+  struct stat out {};
+  struct stat err {};
+  return fstat(fileno(out_), &out) == 0 && fstat(fileno(err_), &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
 }
 
 int Console::next_byte() { return std::getc(in_); }

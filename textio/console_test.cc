@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "testing/devices.h"
+#include "testing/temp_folder.h"
 
 namespace textio {
 namespace {
@@ -34,7 +39,7 @@ class ScriptedConsole {
  private:
   std::FILE* in_;
   std::FILE* out_;
-  Console console_{in_, out_};
+  Console console_{"brdtest", in_, out_};
 };
 
 TEST(ConsoleTest, ReadLine) {
@@ -90,13 +95,55 @@ TEST(ConsoleTest, WriteIsShownAsWritten) {
   EXPECT_FALSE(scripted.console().failed());
 }
 
-TEST(ConsoleTest, FailedWriteIsRemembered) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
-  Console console(stdin, full);
-  console.write("enter file name: ");
-  EXPECT_TRUE(console.failed());
+// All that `file` holds.
+std::string contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c = std::getc(file); c != EOF; c = std::getc(file)) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(ConsoleTest, FailedWriteIsSaidOnceAndRemembered) {
+  const TempFolder folder;
+  const std::string device = folder.path("full");
+  if (const std::string skip = make_device(device, Device::kFull); !skip.empty()) GTEST_SKIP() << skip;
+  std::FILE* full = std::fopen(device.c_str(), "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  {
+    Console console("brdtest", stdin, full, err);
+    console.write("enter file name: ");
+    EXPECT_TRUE(console.failed());
+    console.write("done : ........");
+    EXPECT_TRUE(console.failed());
+  }
+  EXPECT_EQ(contents(err), std::string("brdtest: write error: ") + std::strerror(ENOSPC) + "\n");
+  std::fclose(err);
   std::fclose(full);
+}
+
+TEST(ConsoleTest, ReasonStartsALineWhereBothStreamsMeet) {
+  // Standard output and standard error to one file, and to two.
+  for (const bool one_file : {true, false}) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = one_file ? out : std::tmpfile();
+    {
+      Console console("brdtest", stdin, out, err);
+      console.write("enter file name: \ncould not open source file");
+      console.explain("a", {.code = ENOENT});
+      console.write("next");
+    }
+    const std::string reason = std::string("brdtest: a: ") + std::strerror(ENOENT) + "\n";
+    if (one_file) {
+      EXPECT_EQ(contents(out), "enter file name: \ncould not open source file\n" + reason + "next");
+    } else {
+      EXPECT_EQ(contents(out), "enter file name: \ncould not open source filenext");
+      EXPECT_EQ(contents(err), reason);
+      std::fclose(err);
+    }
+    std::fclose(out);
+  }
 }
 
 TEST(ConsoleTest, KeepsWindowOpenOnlyForAWindowOfItsOwn) {

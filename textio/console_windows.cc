@@ -10,7 +10,7 @@
 
 namespace textio {
 
-Console::Console() : Console(stdin, stdout, stderr) {
+Console::Console(std::string_view program) : Console(program, stdin, stdout, stderr) {
   // The conversion of line ends is done here, the same on every platform.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -39,14 +39,16 @@ Console::~Console() {
 }
 
 void Console::write(std::string_view text) {
-  if (!text.empty()) at_line_start_ = text.back() == '\n';
+  if (failed_) return;
   if (output_window_ != nullptr) {
+    if (!text.empty()) at_line_start_ = text.back() == '\n';
     const std::wstring characters = to_utf16(text);
     DWORD written = 0;
     const auto size = static_cast<DWORD>(characters.size());
-    if (size > 0 &&
-        (!WriteConsoleW(output_window_, characters.data(), size, &written, nullptr) || written != size)) {
-      failed_ = true;
+    if (size > 0 && !WriteConsoleW(output_window_, characters.data(), size, &written, nullptr)) {
+      write_failed(GetLastError());
+    } else if (written != size) {
+      write_failed(ERROR_WRITE_FAULT);
     }
     return;
   }
@@ -73,7 +75,18 @@ void Console::write_error(std::string_view line) {
   std::fflush(err_);
 }
 
-bool Console::streams_share_a_screen() const { return output_window_ != nullptr && error_window_ != nullptr; }
+bool Console::streams_meet() const {
+  if (output_window_ != nullptr && error_window_ != nullptr) return true;
+  // A file that both go to is one volume's one file; two pipes cannot be told apart.
+  BY_HANDLE_FILE_INFORMATION out{};
+  BY_HANDLE_FILE_INFORMATION err{};
+  const auto handle = [](std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  };
+  return GetFileInformationByHandle(handle(out_), &out) && GetFileInformationByHandle(handle(err_), &err) &&
+         out.dwVolumeSerialNumber == err.dwVolumeSerialNumber && out.nFileIndexHigh == err.nFileIndexHigh &&
+         out.nFileIndexLow == err.nFileIndexLow;
+}
 
 // Reads what the user has typed (a line, in the console's usual mode) into typed_.
 bool Console::read_typed() {

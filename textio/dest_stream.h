@@ -118,6 +118,8 @@ class DestStream {
   void discard();
   // Some write so far has failed.
   bool failed() const { return failed_; }
+  // The same, as a flag that stays where it is for the stream's lifetime.
+  const bool& failed_flag() const { return failed_; }
   // Why the file could not be opened (is_open() is false), written or made
   // the output (failed()).
   const Reason& failure() const { return failure_; }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "testing/devices.h"
 #include "testing/files.h"
 #include "testing/temp_folder.h"
 #include "textio/block.h"
@@ -89,8 +90,10 @@ TEST(DestStreamTest, WritesAcrossBlocks) {
 }
 
 TEST(DestStreamTest, FullDiskIsReportedAtClose) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  DestStream stream(Bytes("/dev/full"));
+  const TempFolder folder;
+  const std::string full = folder.path("full");
+  if (const std::string skip = make_device(full, Device::kFull); !skip.empty()) GTEST_SKIP() << skip;
+  DestStream stream{Bytes(full)};
   ASSERT_TRUE(stream.is_open());
   stream.write("a few bytes that stay in the buffer until the close\n");
   EXPECT_FALSE(stream.close());

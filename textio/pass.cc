@@ -30,7 +30,9 @@ Pass::Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, c
     const Reason why = dest_->failure();
     dest_.reset();
     fail(texts.cannot_open_dest, dest_name, why);
+    return;
   }
+  source_->end_when(dest_->failed_flag());
 }
 
 bool Pass::end(bool finished) {
@@ -38,26 +40,34 @@ bool Pass::end(bool finished) {
   DestStream& dest = *dest_;
   source.close();
   const bool read = !source.failed();
+  // A dialogue that cannot be written has said so already: a run that shows
+  // nothing of what it did replaces nothing.
+  const bool shown = !console_.failed();
   bool written = !dest.failed();
-  if (read && finished) {
+  if (read && written && shown && finished) {
     written = dest.close();
   } else {
     dest.discard();
   }
-  if (!read) {
+  // The first failure tells why; a write that failed ends the pass before the
+  // source does (an endless one, say), so it is the one told.
+  if (!written) {
+    fail(texts_.cannot_write_dest, dest_name_, dest.failure());
+  } else if (!read) {
     fail(texts_.cannot_read_source, source_name_, source.failure());
-  } else if (!finished) {
-    fail(texts_.unfinished, source_name_, {.text = kNoEndMarker});
+  } else if (!finished && shown) {
+    fail(texts_.unfinished, source_name_,
+         {.text = source.ended_at_ctrl_z() ? kCtrlZBeforeMarker : kEndsBeforeMarker});
   }
-  if (!written) fail(texts_.cannot_write_dest, dest_name_, dest.failure());
   // The run succeeds all the same; standard output says nothing of it.
-  if (written && !dest.not_kept().empty()) console_.explain(texts_.program, dest_name_, dest.not_kept());
-  return read && finished && written;
+  const bool done = read && written && shown && finished;
+  if (done && !dest.not_kept().empty()) console_.explain(dest_name_, dest.not_kept());
+  return done;
 }
 
 void Pass::fail(std::string_view message, std::string_view subject, const Reason& reason) {
   console_.write(message);
-  console_.explain(texts_.program, subject, reason);
+  console_.explain(subject, reason);
 }
 
 }  // namespace textio

@@ -13,9 +13,8 @@
 namespace textio {
 
 // What a program shows when a pass fails: a message on standard output, and
-// its reason on standard error after `program`, the program's name.
+// its reason on standard error.
 struct PassTexts {
-  std::string_view program;
   std::string_view cannot_open_source;
   std::string_view cannot_read_source;  // the source is open, but a read of it failed
   std::string_view same_file;           // the output would take the place of the source
@@ -27,7 +26,8 @@ struct PassTexts {
 // The reasons of the program's own, where no system call failed.
 inline constexpr std::string_view kNoName = "no file name given";
 inline constexpr std::string_view kIsTheOutput = "the output would take its place";
-inline constexpr std::string_view kNoEndMarker = "the file ends before its end marker ^";
+inline constexpr std::string_view kEndsBeforeMarker = "the file ends before its end marker ^";
+inline constexpr std::string_view kCtrlZBeforeMarker = "the text ends at a Ctrl-Z before its end marker ^";
 
 // Opens the source, then the output, each once and in this order; where one
 // cannot be opened, shows why and opens nothing more. Then the filter runs
@@ -44,9 +44,10 @@ class Pass {
   DestStream& dest() { return *dest_; }
 
   // Closes the source, then makes the output final when the whole source was
-  // read and `finished` (the filter met its end, where it has one); otherwise
-  // drops the output, and an earlier file of its name stays as it was. Shows
-  // what went wrong. True when nothing did.
+  // read, every write succeeded, the dialogue could be written and
+  // `finished` (the filter met its end, where it has one); otherwise drops
+  // the output, and an earlier file of its name stays as it was. Shows what
+  // went wrong. True when nothing did.
   bool end(bool finished);
 
  private:

@@ -60,6 +60,10 @@ void SourceStream::take_rewritten(std::size_t n) {
 
 bool SourceStream::refill() {
   rewritten_ = false;
+  if (end_when_ != nullptr && *end_when_) {
+    stop();
+    return false;
+  }
   if (!ended_ && in_memory_ && memory_ != memory_end_) {
     pos_ = block_start_ = memory_;
     end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));

@@ -47,7 +47,10 @@ class SourceStream {
       if (pos_ == end_ && !refill()) return kEnd;
       const unsigned char c = *pos_++;
       if (c == kCarriageReturn) continue;
-      if (c == kCtrlZ) return stop();
+      if (c == kCtrlZ) {
+        at_ctrl_z_ = true;
+        return stop();
+      }
       return c;
     }
   }
@@ -81,6 +84,11 @@ class SourceStream {
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
   bool ended() const { return ended_; }
+  // The text ended at a Ctrl-Z, not at the end of the file.
+  bool ended_at_ctrl_z() const { return at_ctrl_z_; }
+  // The text ends, at the next block, once `flag` is true: a pass whose
+  // output has failed reads no more of a source that may never end.
+  void end_when(const bool& flag) { end_when_ = &flag; }
   // A read from the file failed; the text read before it stays valid.
   bool failed() const { return failed_; }
   // Why the file could not be opened (is_open() is false) or read (failed()).
@@ -108,6 +116,8 @@ class SourceStream {
   const unsigned char* end_ = nullptr;
   std::uint64_t blocks_ = 0;
   bool ended_ = false;
+  bool at_ctrl_z_ = false;
+  const bool* end_when_ = nullptr;
   bool failed_ = false;
   Reason failure_;
 };
