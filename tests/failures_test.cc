@@ -367,6 +367,54 @@ TEST_F(FailuresTest, ReasonStartsALineOfItsOwnWhereBothStreamsMeet) {
   }
 }
 
+TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {
+  // Address-space limits on either side of the least that a run needs, a
+  // page apart, so that memory runs out at each allocation in turn: the run
+  // either succeeds, or says so and leaves the folder as it was.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer takes more address space than any limit here";
+#endif
+  if (testing_windows_build() || testing_under_emulator()) GTEST_SKIP() << "the limit is this machine's own";
+  constexpr long kPage = 4096;
+  // LF line ends, a block and more: each block is rewritten into a space of its own.
+  std::string board;
+  while (board.size() < 600 * 1024) board += "T1 1 2 3 4 5 6 N-\n";
+  board += "^\n";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const auto run_within = [&](long limit) {
+      clear();
+      write_file("board.brd", board);
+      write_file(program.output, "earlier output^");
+      return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                 Child{.address_space_limit = limit});
+    };
+    // The least limit, to a page, under which a run succeeds.
+    long fails = kPage * 16;
+    long works = kPage * 1024 * 1024;
+    ASSERT_EQ(run_within(works).status, 0);
+    while (works - fails > kPage) {
+      const long middle = (fails + works) / 2 / kPage * kPage;
+      (run_within(middle).status == 0 ? works : fails) = middle;
+    }
+    int failures = 0;
+    for (long limit = works - 64 * kPage; limit <= works + 16 * kPage; limit += kPage) {
+      SCOPED_TRACE(limit);
+      const Outcome result = run_within(limit);
+      if (result.status == 0) {
+        EXPECT_NE(read_file(program.output), "earlier output^");
+      } else {
+        ++failures;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.reasons, program.name + ": out of memory\n");
+        EXPECT_EQ(read_file(program.output), "earlier output^");
+      }
+      EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+    }
+    EXPECT_GT(failures, 0);
+  }
+}
+
 TEST_F(FailuresTest, RunThatSucceedsWritesNothingToStandardError) {
   write_file("board.brd", "T1 1 2 3 4 5 6 N-1^");
   for (const Program& program : kPrograms) {

@@ -97,6 +97,11 @@ void set_up_child(const Child& child) {
                        static_cast<rlim_t>(child.file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   }
+  if (child.address_space_limit > 0) {
+    const rlimit limit{static_cast<rlim_t>(child.address_space_limit),
+                       static_cast<rlim_t>(child.address_space_limit)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  }
   if (child.umask >= 0) umask(static_cast<mode_t>(child.umask));
   if (child.unprivileged && geteuid() == 0) {
     constexpr gid_t kNobody = 65534;

@@ -32,6 +32,7 @@ struct Child {
                                          // write beyond it fails with EFBIG; 0 for no limit
   bool file_size_signal = false;         // with file_size_limit: SIGXFSZ at its default action,
                                          // which ends the run at the write beyond the limit
+  long address_space_limit = 0;          // RLIMIT_AS in bytes, as ulimit -v sets it; 0 for no limit
   int umask = -1;                        // the umask of the run; -1 keeps the test's own
   bool unprivileged = false;             // run as the user nobody when the test runs as root
   std::vector<int> ignored{};            // signals ignored from the start, as nohup does

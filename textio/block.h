@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace textio {
 
@@ -14,9 +15,13 @@ inline constexpr std::size_t kBlockSize = std::size_t{512} * 1024;
 // from there.
 inline constexpr std::size_t kPageSize = 4096;
 
-// Ends the run when memory has run out, with a message on standard error: the
-// programs have no way on without the memory they ask for.
+// Ends the run when memory has run out: the programs have no way on without
+// the memory they ask for. The hidden file of an output being written is
+// removed, standard error says "PROGRAM: out of memory", and the exit status
+// is 1.
 [[noreturn]] void out_of_memory();
+// The program that out_of_memory() speaks for; the console names it.
+void set_program_name(std::string_view program);
 
 struct BlockFree {
   void operator()(unsigned char* p) const;

@@ -2,13 +2,16 @@
 // is in console_posix.cc and console_windows.cc.
 #include "textio/console.h"
 
+#include "textio/block.h"
 #include "textio/file_name.h"
 #include "textio/text_mode.h"
 
 namespace textio {
 
 Console::Console(std::string_view program, std::FILE* in, std::FILE* out, std::FILE* err)
-    : program_(program), in_(in), out_(out), err_(err) {}
+    : program_(program), in_(in), out_(out), err_(err) {
+  set_program_name(program);
+}
 
 void Console::write_bytes(std::string_view bytes) {
   if (failed_) return;

@@ -121,6 +121,10 @@ class OutputFile {
   Reason not_kept_;
 };
 
+// Removes the hidden file of the output being written, if there is one, for
+// a run that must end at once (out of memory). Takes no memory.
+void remove_pending_output();
+
 #ifndef _WIN32
 // Appends to a hidden file's name the six characters that tell it from
 // others, different from run to run and from `attempt` to attempt. A test

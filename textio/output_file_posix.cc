@@ -75,11 +75,20 @@ static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>:
 
 // Async-signal-safe: unlinkat(), signal() and raise() alone.
 extern "C" void remove_pending_temp(int signal) {
-  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
+  remove_pending_output();
   // The default action, once this handler returns: the end by this signal.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
+
+}  // namespace
+
+void remove_pending_output() {
+  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
+  pending_temp.store(nullptr);
+}
+
+namespace {
 
 // Installs the handler for every ending signal that is not ignored (a run
 // under nohup keeps ignoring SIGHUP). Done once, before the first hidden file.

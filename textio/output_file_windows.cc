@@ -42,6 +42,15 @@ BOOL WINAPI remove_pending_temp(DWORD event) {
   }
 }
 
+}  // namespace
+
+void remove_pending_output() {
+  // Not under the lock: the run that holds it is the one that ends here.
+  if (!pending_temp.empty()) DeleteFileW(pending_temp.c_str());
+}
+
+namespace {
+
 void install_handler() {
   static bool installed = false;
   if (!installed) installed = SetConsoleCtrlHandler(remove_pending_temp, TRUE) != 0;

@@ -19,7 +19,13 @@ SourceStream::SourceStream(const Bytes& name) {
   }
   // The stream does its own buffering; the C library's would copy every block twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
+  // Every buffer of the pass is had before its output is opened: memory that
+  // runs out later would end the run with a hidden file to clean up. The
+  // rewrite space is untouched, and takes no memory, while a board has CR LF
+  // line ends.
   buffer_ = allocate_block(kBlockSize);
+  rewrite_size_ = 2 * kBlockSize + kRewriteSpare;
+  rewrite_ = allocate_block(rewrite_size_);
   // The first block is read at once, so that a source that cannot be read
   // (a directory, say) is known before any output is opened.
   refill();
