@@ -1,5 +1,6 @@
 // brdpatch run end to end in a folder of its own.
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,19 @@ TEST_F(BrdpatchTest, EveryByteValue) {
 TEST_F(BrdpatchTest, SourceIsAFifo) {
   if (!feed_fifo(path("pipe.brd"), "T1 1 2 3 4 5 6 ^")) GTEST_SKIP() << "no FIFOs here";
   EXPECT_EQ(run(kBrdpatch, "pipe.brd\n").console, kPrompt + kDone);
+  EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
+}
+
+TEST_F(BrdpatchTest, SourceIsAFifoWhoseWriterStaysAfterTheMarker) {
+  // The run takes what the FIFO holds and ends at the marker, with the
+  // writer still there.
+  std::promise<void> writer_done;
+  if (!feed_fifo(path("pipe.brd"), "T1 1 2 3 4 5 6 ^", writer_done.get_future().share()))
+    GTEST_SKIP() << "no FIFOs here";
+  const Outcome result = run(kBrdpatch, "pipe.brd\n");
+  writer_done.set_value();
+  EXPECT_EQ(result.console, kPrompt + kDone);
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
 }
 

@@ -258,9 +258,9 @@ bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
 
 bool testing_under_emulator() { return !testing_windows_build() && !launcher().empty(); }
 
-bool feed_fifo(const std::filesystem::path& path, std::string bytes) {
+bool feed_fifo(const std::filesystem::path& path, std::string bytes, std::shared_future<void> hold) {
   if (mkfifo(path.c_str(), 0600) != 0) return false;
-  std::thread([path, bytes = std::move(bytes)] {
+  std::thread([path, bytes = std::move(bytes), hold] {
     const int fd = open(path.c_str(), O_WRONLY);  // waits for the program to open it
     if (fd < 0) return;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -268,6 +268,7 @@ bool feed_fifo(const std::filesystem::path& path, std::string bytes) {
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }
+    if (hold.valid()) hold.wait();
     close(fd);
   }).detach();
   return true;

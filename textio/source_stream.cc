@@ -1,11 +1,37 @@
 #include "textio/source_stream.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <algorithm>
 
 #include "textio/block.h"
 #include "textio/file_name.h"
 
 namespace textio {
+
+namespace {
+
+// Reads up to `n` bytes, what the file holds now: a FIFO's writer may stay
+// after the end marker, and a read that waited for a whole block would wait
+// for it. The number of bytes read, 0 at the end, or -1 after an error.
+long read_some(std::FILE* file, unsigned char* into, std::size_t n) {
+#ifdef _WIN32
+  return _read(_fileno(file), into, static_cast<unsigned>(n));
+#else
+  for (;;) {
+    const ssize_t got = read(fileno(file), into, n);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
+#endif
+}
+
+}  // namespace
 
 SourceStream::SourceStream(const Bytes& name) {
   if (!is_file_name(name)) {
@@ -81,15 +107,16 @@ bool SourceStream::refill() {
     stop();
     return false;
   }
-  const std::size_t n = std::fread(buffer_.get(), 1, kBlockSize, file_);
-  if (n == 0) {
-    if (std::ferror(file_)) {
+  const long got = read_some(file_, buffer_.get(), kBlockSize);
+  if (got <= 0) {
+    if (got < 0) {
       failed_ = true;
       failure_.code = last_stdio_error();
     }
     stop();
     return false;
   }
+  const auto n = static_cast<std::size_t>(got);
   pos_ = block_start_ = buffer_.get();
   end_ = pos_ + n;
   ++blocks_;
