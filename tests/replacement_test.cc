@@ -1012,6 +1012,41 @@ TEST_F(ReplacementTest, ConcurrentRunsBothFinish) {
   }
 }
 
+TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
+  // On btrfs a run that looks at its output between another run's rename
+  // and the next sees the file change often; 120 runs at once, twice, must
+  // all look again until their looks agree.
+  if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
+  const std::string image = dir().string() + ".btrfs";
+  at_end([image] { fs::remove(image); });
+  {
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, std::uintmax_t{256} << 20);
+  }
+  if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mkfs.btrfs refused a file system here";
+  if (std::system(("mount -o loop '" + image + "' '" + dir().string() + "' > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a btrfs loop file system here";
+  at_end([dir = dir()] { umount(dir.c_str()); });
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<Running> runs;
+      for (int i = 0; i < 120; ++i) runs.push_back(start(program.path, program.replies));
+      for (const Running& running : runs) {
+        const Outcome result = finish(running);
+        EXPECT_EQ(result.status, 0) << result.reasons;
+        EXPECT_EQ(result.console, program.console);
+      }
+    }
+    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    clear();
+  }
+}
+
 TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   // The earlier output was there before the folder got its default ACL: the

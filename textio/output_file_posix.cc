@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -340,11 +341,27 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 
 SuffixCall append_suffix_call = append_random_suffix;
 
+namespace {
+
+// How often a run looks at its output before it gives up on a file that
+// changes under every look: with the pauses between, about a second.
+constexpr unsigned kMostLooks = 1000;
+
+}  // namespace
+
 OutputFile::OutputFile(const Bytes& name) {
   struct stat earlier {};
   Plan plan = decide(name, earlier);
-  // Another run's rename between two checks: its file is there now.
-  if (plan == Plan::kDecideAgain) plan = decide(name, earlier);
+  // Another run's rename between two checks: its file is there now, and the
+  // next look sees it, unless yet another run's rename comes between again,
+  // as it does in a folder where many runs replace one output. Each look
+  // after the first waits a little longer, up to a millisecond; only a file
+  // that keeps changing for about a second fails.
+  for (unsigned look = 1; plan == Plan::kDecideAgain && look < kMostLooks; ++look) {
+    const timespec pause{0, static_cast<long>(std::min(look * look, 1000U) * 1000)};
+    nanosleep(&pause, nullptr);
+    plan = decide(name, earlier);
+  }
   if (plan == Plan::kDecideAgain) {
     failure_.text = "the file changed while it was being opened";
     return;
