@@ -875,6 +875,9 @@ class DeepFolder {
   DeepFolder(const DeepFolder&) = delete;
   DeepFolder& operator=(const DeepFolder&) = delete;
 
+  // The open folder `level` folders below the top one (0).
+  int at(int level) const { return folders_[static_cast<std::size_t>(level)]; }
+
   void write(const std::string& name, const std::string& bytes) {
     const int fd = openat(folders_.back(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -941,6 +944,34 @@ TEST_F(ReplacementTest, CopyPathJustUnderPathMax) {
     EXPECT_EQ(deep.names(), (Files{stem + ".brd", stem + "1.brd"}));
     deep.clear();
   }
+}
+
+TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
+  // 21 nested folders of 200-byte names, and a relative link in each to a
+  // link in the next: the kernel follows them, though their joined text
+  // passes PATH_MAX, and so must the run.
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX paths";
+  constexpr int kDepth = 21;
+  const std::string part(200, 'd');
+  static_assert(kDepth * 201 > PATH_MAX);
+  DeepFolder deep(dir(), part, kDepth);
+  for (int i = 1; i < kDepth; ++i) ASSERT_EQ(symlinkat((part + "/link").c_str(), deep.at(i), "link"), 0);
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    deep.write("real.brd", kEarlier);
+    ASSERT_EQ(symlinkat("real.brd", deep.at(kDepth), "link"), 0);
+    fs::create_symlink(part + "/link", path(program.output));
+    const Outcome result = run(program.path, program.replies);
+    EXPECT_EQ(result.console, program.console) << result.reasons;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(deep.read("real.brd"), program.made);
+    EXPECT_EQ(deep.names(), (Files{"link", "real.brd"}));
+    EXPECT_TRUE(fs::is_symlink(path(program.output)));
+    fs::remove(path(program.output));
+    deep.clear();
+  }
+  for (int i = 1; i < kDepth; ++i) unlinkat(deep.at(i), "link", 0);
 }
 
 TEST_F(ReplacementTest, OwnerAndGroupAreKept) {

@@ -135,23 +135,9 @@ std::string_view folder_part(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : std::string_view(path.data(), slash + 1);
 }
 
-// Where `name` leads: through every symbolic link to the file that is to be
-// replaced (which need not exist yet). The caller has let the kernel walk the
-// same links first, so a loop or a link it would not follow never gets here.
-Bytes resolve_links(const Bytes& name) {
-  Bytes path(name.view());
-  constexpr int kMostLinks = 40;  // as the kernel follows
-  for (int hops = 0; hops < kMostLinks; ++hops) {
-    char link[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), link, sizeof link);
-    // Not a link (EINVAL), or one longer than any path the kernel takes.
-    if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
-    Bytes next;
-    // A relative link leads from the folder that holds it.
-    if (link[0] != '/') next.append(folder_part(path));
-    next.append({link, static_cast<std::size_t>(n)});
-    path = std::move(next);
-  }
+// The last part of `path`, after its folder part.
+std::string_view last_part(std::string_view path) {
+  path.remove_prefix(folder_part(path).size());
   return path;
 }
 
@@ -166,12 +152,43 @@ bool same_inode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Opens the folder `path` for the calls on the files in it and for fsync();
-// a folder that may be searched but not read is opened for those calls alone.
-int open_folder(const Bytes& path) {
-  const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Opens the folder `path`, relative to the open folder `at`, for the calls on
+// the files in it and for fsync(); a folder that may be searched but not read
+// is opened for those calls alone.
+int open_folder(int at, const Bytes& path) {
+  const int folder = openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0 || errno != EACCES) return folder;
-  return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens the folder of the file that `name` leads to through every symbolic
+// link (a file that need not exist yet), and gives that file's last part in
+// `base` and its path in `path`. Each link is read in the folder that holds
+// it, as the kernel follows links, so a chain whose joined text is longer
+// than any path still leads there. The caller has let the kernel walk the
+// same links first, so a loop or a link it would not follow never gets here.
+// -1, with errno, when a folder cannot be opened.
+int open_target_folder(const Bytes& name, Bytes& base, Bytes& path) {
+  path.assign(name);
+  int folder = open_folder(AT_FDCWD, folder_of(name));
+  base.assign(last_part(name));
+  constexpr int kMostLinks = 40;  // as the kernel follows
+  for (int hops = 0; folder >= 0 && hops < kMostLinks; ++hops) {
+    char link[PATH_MAX];
+    const ssize_t n = readlinkat(folder, base.c_str(), link, sizeof link);
+    // Not a link (EINVAL), or one longer than any path the kernel takes.
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
+    const std::string_view text(link, static_cast<std::size_t>(n));
+    const int next = open_folder(folder, folder_of(text));
+    close(folder);
+    folder = next;
+    base.assign(last_part(text));
+    // A relative link leads from the folder that holds it.
+    Bytes joined(text[0] == '/' ? std::string_view() : folder_part(path));
+    joined.append(text);
+    path = std::move(joined);
+  }
+  return folder;
 }
 
 // Whether the file `name` in the open folder `at`, which is `file`, is
@@ -415,19 +432,21 @@ OutputFile::Plan OutputFile::decide(const Bytes& name, struct stat& earlier) {
   // touched.
   const bool exists = stat(name.c_str(), &earlier) == 0;
   if (!exists && errno != ENOENT) return refuse();
-  target_ = resolve_links(name);
+  // A folder, by its name or through links (one that ends in "/" names no
+  // file in a folder), is no output.
+  if (exists && S_ISDIR(earlier.st_mode)) {
+    errno = EISDIR;
+    return refuse();
+  }
   if (folder_ >= 0) close(folder_);
-  folder_ = open_folder(folder_of(target_));
+  folder_ = open_target_folder(name, base_, target_);
   if (folder_ < 0) return refuse();
-  std::string_view base = target_.view();
-  base.remove_prefix(folder_part(base).size());
-  base_.assign(base);
   if (!exists) return Plan::kCreate;
   // Every check from here on is of the file in the open folder.
   struct stat resolved {};
   if (fstatat(folder_, base_.c_str(), &resolved, 0) != 0 || !same_inode(resolved, earlier))
     return Plan::kDecideAgain;
-  // A device or a FIFO takes the bytes itself; a folder fails to open.
+  // A device or a FIFO takes the bytes itself.
   if (!S_ISREG(earlier.st_mode)) return Plan::kInPlace;
   if (faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) != 0) return refuse();
   if (!rename_may_replace(folder_, base_.c_str(), earlier)) return Plan::kInPlace;
@@ -451,7 +470,20 @@ void OutputFile::take_on_earlier() {
     }
   }
   unsigned mode = earlier_mode_;
-  const Reason attributes = copy_attributes(target_.c_str(), fd_, mode);
+  // The earlier file by a path that a call takes: where the links' joined
+  // text is too long, through the open folder.
+  Bytes path(target_.view());
+  if (path.size() >= PATH_MAX) {
+    path.assign("/proc/self/fd/");
+    char digits[16];
+    int at = sizeof digits;
+    for (unsigned fd = static_cast<unsigned>(folder_); fd != 0 || at == sizeof digits; fd /= 10)
+      digits[--at] = static_cast<char>('0' + fd % 10);
+    path.append({digits + at, sizeof digits - at});
+    path.push_back('/');
+    path.append(base_);
+  }
+  const Reason attributes = copy_attributes(path.c_str(), fd_, mode);
   if (not_kept.empty()) not_kept = attributes;
   if (fchmod(fd_, mode) != 0 && not_kept.empty()) not_kept.code = errno;
   if (!not_kept.empty()) {
