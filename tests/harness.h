@@ -36,6 +36,7 @@ struct Child {
   long address_space_limit = 0;          // RLIMIT_AS in bytes, as ulimit -v sets it; 0 for no limit
   int umask = -1;                        // the umask of the run; -1 keeps the test's own
   bool unprivileged = false;             // run as the user nobody when the test runs as root
+  std::vector<unsigned> groups{};        // with unprivileged: nobody's supplementary groups
   std::vector<int> ignored{};            // signals ignored from the start, as nohup does
   std::vector<std::string> wrapper{};    // a command that runs the program (strace ...)
   std::vector<std::string> arguments{};  // the program's command-line arguments

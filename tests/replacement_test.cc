@@ -99,10 +99,13 @@ class ReplacementTest : public ProgramTest {
   // Runs `undo` when the test ends, the last one first.
   void at_end(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
 
-  // The hidden file that a run writes before it replaces `output`, if there is one now.
+  // The hidden file that a run writes before it replaces `output` (a path
+  // below the folder), if there is one now.
   bool temp_file_present(const std::string& output) const {
-    for (const std::string& name : files()) {
-      if (name.rfind("." + output + ".", 0) == 0) return true;
+    const fs::path where(output);
+    const std::string lead = "." + where.filename().string() + ".";
+    for (const std::string& name : files(where.has_parent_path() ? where.parent_path().string() : ".")) {
+      if (name.rfind(lead, 0) == 0) return true;
     }
     return false;
   }
@@ -550,13 +553,23 @@ TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
   }
 }
 
+// Where a WaitingRun's source is, what it is told, and what it writes,
+// where not the program's own.
+struct Waiting {
+  std::string source = "board.brd";
+  std::string replies{};
+  std::string output{};  // the file beside which the hidden one is written
+};
+
 // A run whose source is a FIFO with a writer that stays: the run has read its
 // first block, opened its output and waits for more, until finish_source().
 class WaitingRun {
  public:
-  WaitingRun(ReplacementTest& test, const Program& program, const Child& child) : test_(test) {
-    EXPECT_EQ(mkfifo(test.path("board.brd").c_str(), 0600), 0);
-    writer_ = std::thread([this, fifo = test.path("board.brd"), finished = done_.get_future()]() mutable {
+  WaitingRun(ReplacementTest& test, const Program& program, const Child& child, const Waiting& waiting = {})
+      : test_(test) {
+    const std::string fifo_path = test.path(waiting.source);
+    EXPECT_EQ(mkfifo(fifo_path.c_str(), 0600), 0);
+    writer_ = std::thread([this, fifo = fifo_path, finished = done_.get_future()]() mutable {
       // Without waiting in open(): a run that ends before it opens the FIFO
       // must not hold the writer for ever.
       int fd = -1;
@@ -571,12 +584,14 @@ class WaitingRun {
       }
       close(fd);
     });
-    running_ = test.start(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child);
+    running_ = test.start(program.path, waiting.replies.empty() ? program.replies : waiting.replies,
+                          Stdin::kReplies, Stdout::kCaptured, child);
+    const std::string& output = waiting.output.empty() ? program.output : waiting.output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!test.temp_file_present(program.output) && std::chrono::steady_clock::now() < deadline) {
+    while (!test.temp_file_present(output) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(test.temp_file_present(program.output)) << "the run never opened its output";
+    EXPECT_TRUE(test.temp_file_present(output)) << "the run never opened its output";
   }
   ~WaitingRun() {
     if (writer_.joinable()) finish_source(false);
@@ -631,6 +646,34 @@ TEST_F(ReplacementTest, EverySignalThatEndsTheRunKeepsTheEarlierOutput) {
       EXPECT_EQ(files(), before);
       clear();
     }
+  }
+}
+
+TEST_F(ReplacementTest, SignalRemovesTheHiddenFileInTheOutputsFolder) {
+  // The output is in another folder than the run's: brdclone's copy of
+  // sub/b.brd, and brdpatch's generated.brd as a link into sub/. The hidden
+  // file there goes when a signal ends the run.
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
+  signal(SIGPIPE, SIG_IGN);
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    fs::create_directory(path("sub"));
+    const bool clone = program.path == BRDCLONE_PATH;
+    const std::string output = clone ? "sub/b1.brd" : "sub/real.brd";
+    write_file(output, kEarlier);
+    if (!clone) fs::create_symlink("sub/real.brd", path(program.output));
+    Outcome result;
+    {
+      WaitingRun run(
+          *this, program, {},
+          {.source = "sub/b.brd", .replies = clone ? "sub/b.brd\n1\n" : "sub/b.brd\n", .output = output});
+      kill(run.pid(), SIGTERM);
+      result = run.finish_source(false);
+    }
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(read_file(output), kEarlier);
+    EXPECT_EQ(files("sub"), (Files{"b.brd", fs::path(output).filename().string()}));
+    clear();
   }
 }
 
@@ -990,6 +1033,127 @@ TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
     EXPECT_EQ(replaced.st_uid, kNobody);
     EXPECT_EQ(replaced.st_gid, kNobody);
     EXPECT_EQ(read_file(program.output), program.made);
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
+  // Root's files, replaced by the user nobody: in a folder that nobody may
+  // search and write but not read, and where nobody may give the file its
+  // group but not its owner, which the reason then says.
+  if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
+  constexpr unsigned kNobody = 65534;
+  constexpr unsigned kUsers = 100;
+  struct Case {
+    const char* name;
+    unsigned folder_mode;
+    unsigned mode;  // of the earlier file, and so of the replaced one
+    unsigned earlier_gid;
+    std::vector<unsigned> groups;  // nobody's
+    unsigned gid;                  // of the replaced file
+    bool not_kept;                 // the owner could not be given
+  };
+  const Case cases[] = {
+      {"SearchOnlyFolder", 0333, 0644, kNobody, {}, kNobody, false},
+      {"GroupKept", 0777, 0664, kUsers, {kUsers}, kUsers, true},
+      {"NeitherKept", 0777, 0666, 0, {}, kNobody, true},
+  };
+  const std::string board = path("board.brd");
+  for (const Program& program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program.path + ", " + c.name);
+      fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+      clear();
+      const std::string copy = copy_for_nobody(program.path);
+      write_file("board.brd", kBoard);
+      write_file(program.output, kEarlier);
+      fs::permissions(path(program.output), static_cast<fs::perms>(c.mode));
+      const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
+      ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
+      fs::permissions(dir(), static_cast<fs::perms>(c.folder_mode));
+      const Outcome result = run(copy, program.replies, Stdin::kReplies, Stdout::kCaptured,
+                                 Child{.unprivileged = true, .groups = c.groups});
+      EXPECT_EQ(result.console, program.console);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.reasons, c.not_kept
+                                    ? fs::path(program.path).filename().string() + ": " + program.output +
+                                          ": permissions not kept: " + std::strerror(EPERM) + "\n"
+                                    : "");
+      struct stat replaced {};
+      ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
+      EXPECT_EQ(replaced.st_uid, kNobody);
+      EXPECT_EQ(replaced.st_gid, c.gid);
+      EXPECT_EQ(replaced.st_mode & 07777, c.mode);
+      EXPECT_EQ(read_file(program.output), program.made);
+    }
+  }
+  fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
+  // The output leads to nobody's 0666 file at the run's first look, and to
+  // root's 0600 file by the time the run walks its links (held up there by
+  // strace): the file replaced must keep its own owner and mode, root's
+  // 0600, not take those of the file first seen.
+  if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  constexpr uid_t kNobody = 65534;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file("open.brd", kEarlier);
+    fs::permissions(path("open.brd"), static_cast<fs::perms>(0666));
+    ASSERT_EQ(chown(path("open.brd").c_str(), kNobody, kNobody), 0);
+    write_file("mine.brd", kEarlier);
+    fs::permissions(path("mine.brd"), static_cast<fs::perms>(0600));
+    fs::remove(path(program.output));
+    fs::create_symlink("open.brd", path(program.output));
+    const Running running =
+        start(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+              traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::create_symlink("mine.brd", path("swap"));
+    fs::rename(path("swap"), path(program.output));
+    const Outcome result = finish(running);
+    EXPECT_EQ(result.status, 0) << result.reasons;
+    EXPECT_EQ(read_file("mine.brd"), program.made);
+    EXPECT_EQ(read_file("open.brd"), kEarlier);
+    struct stat mine {};
+    ASSERT_EQ(stat(path("mine.brd").c_str(), &mine), 0);
+    EXPECT_EQ(mine.st_uid, 0U);
+    EXPECT_EQ(mine.st_mode & 07777, 0600U);
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
+  // So that the disk never holds the new bytes under the hidden file's
+  // own owner and mode: fchown() and fchmod() come before its fsync().
+  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  const fs::path log = dir().string() + ".strace";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
+    EXPECT_EQ(run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child).status, 0);
+    std::ifstream lines(log);
+    const std::regex opened("openat\\([^,]*, \"\\." + program.output + "\\.[^\"]*\".* = ([0-9]+)$");
+    std::string fd;
+    std::vector<std::string> calls;  // on the hidden file, in order
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch match;
+      if (fd.empty() && std::regex_search(line, match, opened)) {
+        fd = match[1];
+      } else if (!fd.empty() && line.find("(" + fd + ",") != std::string::npos) {
+        calls.push_back(line.substr(0, line.find('(')));
+      } else if (!fd.empty() && line.find("(" + fd + ")") != std::string::npos) {
+        calls.push_back(line.substr(0, line.find('(')));
+      }
+    }
+    fs::remove(log);
+    EXPECT_EQ(calls, (std::vector<std::string>{"fchown", "fchmod", "fsync"}));
     clear();
   }
 }

@@ -10,6 +10,7 @@
 
 #include "testing/files.h"
 #include "testing/temp_folder.h"
+#include "textio/file_name.h"
 
 namespace textio {
 namespace {
@@ -97,6 +98,32 @@ TEST_F(OutputFileTest, NamesThatAreNoOutput) {
 // "BBBBBB" at the second, ...
 void known_suffix(Bytes& name, unsigned attempt) {
   for (int i = 0; i < 6; ++i) name.push_back(static_cast<char>('A' + attempt % 26));
+}
+
+// The hidden name that known_suffix() was last given, as far as it was made.
+std::string given_hidden_name;
+void recording_suffix(Bytes& name, unsigned attempt) {
+  given_hidden_name = name.view();
+  known_suffix(name, attempt);
+}
+
+TEST_F(OutputFileTest, ShortenedHiddenNameIsNotCutInsideACharacter) {
+  // A name of 255 bytes, 127 two-byte characters and "x": the hidden name
+  // takes 8 bytes more, so the name in it is cut short, at a character.
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "\xC3\xA9";  // é
+  name += "x";
+  append_suffix_call = recording_suffix;
+  {
+    OutputFile file(Bytes(path(name)));
+    ASSERT_TRUE(file.is_open());
+    EXPECT_TRUE(put(file, "new"));
+    EXPECT_TRUE(file.commit());
+  }
+  append_suffix_call = OutputFileTest::kRandomSuffix;
+  EXPECT_EQ(given_hidden_name, "." + name.substr(0, 246) + ".");
+  EXPECT_TRUE(is_utf8(given_hidden_name));
+  EXPECT_EQ(read(name), "new");
 }
 
 TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
