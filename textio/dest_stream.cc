@@ -50,6 +50,7 @@ bool DestStream::close() {
       } else {
         not_kept_ = file_->not_kept();
       }
+      left_behind_ = file_->left_behind();
     }
     file_.reset();
     sink_ = nullptr;
@@ -58,7 +59,10 @@ bool DestStream::close() {
 }
 
 void DestStream::discard() {
-  if (file_) file_->discard();
+  if (file_) {
+    file_->discard();
+    left_behind_ = file_->left_behind();
+  }
   file_.reset();
   sink_ = nullptr;
   pos_ = buffer_.get();

@@ -126,6 +126,9 @@ class DestStream {
   // What the output that close() made could not keep of the earlier file
   // it replaced (see OutputFile::not_kept()).
   const Reason& not_kept() const { return not_kept_; }
+  // Why the hidden file of an output that failed or was discarded stays
+  // behind (see OutputFile::left_behind()).
+  const Reason& left_behind() const { return left_behind_; }
 
  private:
   void put_byte(unsigned char b) {
@@ -150,6 +153,7 @@ class DestStream {
   bool failed_ = false;
   Reason failure_;
   Reason not_kept_;
+  Reason left_behind_;
   // write() takes a text of up to this many bytes in one move: a field's
   // replacement, a short message.
   static constexpr std::size_t kShortText = 16;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #ifdef _WIN32
 #include <string>
 #endif
@@ -39,6 +40,12 @@ namespace textio {
 // and its owner and group, as far as the process may set them; other hard
 // links to it keep the earlier content. A new file gets what a plain create
 // gives it.
+// The words of a replacement that went wrong in part.
+inline constexpr std::string_view kHiddenFileLeft = "the hidden file could not be removed";
+inline constexpr std::string_view kResultKept =
+    "the earlier file is gone, and the result is kept beside it under its hidden name";
+inline constexpr std::string_view kEarlierKeptElsewhere = "the earlier file was kept under another name";
+
 class OutputFile {
  public:
   // Opens the output `name`; is_open() tells whether that worked. An existing
@@ -68,6 +75,9 @@ class OutputFile {
   // one of the earlier one's owner, group, attributes or mode; empty when
   // it gave all. The new file grants no one more than the earlier one did.
   const Reason& not_kept() const { return not_kept_; }
+  // Why the hidden file of an output that failed or was given up could not
+  // be removed, and so stays beside the earlier file; empty when it went.
+  const Reason& left_behind() const { return left_behind_; }
 
  private:
   // What the constructor does with the output, as decide() finds it, on
@@ -84,6 +94,13 @@ class OutputFile {
   Plan decide(const Bytes& name);
   // Makes the hidden file; 0, or the error of the failure.
   unsigned long open_hidden();
+  // Puts the finished hidden file in the place of the earlier file, or of
+  // none; `renamed` tells whether it took its place by a rename, which
+  // keeps the hidden file's own attributes. False, with the error, when it
+  // could not.
+  bool put_in_place(bool& renamed);
+  // Removes the hidden file, or says in left_behind_ why it could not.
+  void remove_hidden();
   std::wstring target_;  // the file to be replaced
   std::wstring temp_;    // the hidden file, while it exists
   void* handle_ = nullptr;
@@ -111,6 +128,8 @@ class OutputFile {
   unsigned earlier_mode_ = 0;
   // Gives the hidden file the owner, attributes and mode of the earlier one.
   void take_on_earlier();
+  // Removes the hidden file, or says in left_behind_ why it could not.
+  void remove_hidden();
 #endif
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);
@@ -119,6 +138,7 @@ class OutputFile {
   bool in_place_ = false;
   Reason failure_;
   Reason not_kept_;
+  Reason left_behind_;
 };
 
 // Removes the hidden file of the output being written, if there is one, for

@@ -569,7 +569,7 @@ bool OutputFile::commit() {
   {
     SignalsHeld held;
     done = done && (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) == 0 || fail());
-    if (!done) unlinkat(folder_, temp_.c_str(), 0);
+    if (!done) remove_hidden();
     pending_temp.store(nullptr);
     temp_.clear();
   }
@@ -585,9 +585,16 @@ void OutputFile::discard() {
   fd_ = -1;
   if (temp_.empty()) return;
   SignalsHeld held;
-  unlinkat(folder_, temp_.c_str(), 0);
+  remove_hidden();
   pending_temp.store(nullptr);
   temp_.clear();
+}
+
+void OutputFile::remove_hidden() {
+  // A folder that takes new files only (append-only), say: it stays, and the
+  // reason says so.
+  if (unlinkat(folder_, temp_.c_str(), 0) != 0 && left_behind_.empty())
+    left_behind_ = {.code = errno, .about = kHiddenFileLeft};
 }
 
 }  // namespace textio

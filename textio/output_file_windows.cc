@@ -5,6 +5,8 @@
 // and the closing of the console window. Every name goes to the system in
 // UTF-16.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
 #include <mutex>
@@ -93,22 +95,29 @@ bool rename_file(const std::wstring& from, const std::wstring& to) {
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// Moves `from` to the name `to`, which must be free.
+bool move_to_free_name(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Puts `temp` in the place of `target` with ReplaceFile(), which keeps the
-// ACL, attributes and streams of `target`. Not every file system has it (some
-// network shares, and wine); where it fails with both files still there, a
-// rename does the replacing, as for a new file. ReplaceFile() may also fail
-// half-way, with the earlier file gone and the result still under its hidden
-// name (ERROR_UNABLE_TO_MOVE_REPLACEMENT): the rename then puts the result in
-// its place.
-bool replace_file(const std::wstring& target, const std::wstring& temp) {
-  if (replace_file_call(target.c_str(), temp.c_str()) != 0) return true;
-  const DWORD error = GetLastError();
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) return rename_file(temp, target);
-  const bool renamed = exists(target) && exists(temp) && rename_file(temp, target);
-  if (!renamed) SetLastError(error);
-  return renamed;
+// Gives `to` the access list of `from`, as its own and not inherited, so that
+// `to` grants no one more than `from` does. False, with the error, when it
+// could not.
+bool copy_access_list(const std::wstring& from, const std::wstring& to) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, &list, nullptr, &descriptor);
+  if (error == ERROR_SUCCESS) {
+    error = SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, list, nullptr);
+    LocalFree(descriptor);
+  }
+  SetLastError(error);
+  return error == ERROR_SUCCESS;
 }
 
 int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
@@ -154,7 +163,14 @@ OutputFile::Plan OutputFile::decide(const Bytes& name) {
   if (!failure_.empty()) return Plan::kRefuse;
   target_ = to_utf16(name);
   const DWORD attributes = GetFileAttributesW(target_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Plan::kCreate;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Only a file that is not there is no earlier file: one whose
+    // attributes cannot be read would otherwise be replaced blindly.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Plan::kCreate;
+    failure_.code = error;
+    return Plan::kRefuse;
+  }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     failure_.text = "it is a folder";
     return Plan::kRefuse;
@@ -251,15 +267,60 @@ bool OutputFile::commit() {
   done = (CloseHandle(handle_) != 0 || fail()) && done;
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
-  done = done && ((replaces_ ? replace_file(target_, temp_) : rename_file(temp_, target_)) || fail());
-  // A new file that its handle could not show is shown by its name.
-  if (done && !shown && !replaces_) SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  // The hidden file goes only where the earlier file is still there (or there
-  // was none): a run never ends with neither.
-  if (!done && (!replaces_ || exists(target_))) DeleteFileW(temp_.c_str());
+  bool renamed = false;
+  done = done && (put_in_place(renamed) || fail());
+  // A file that its handle could not show, or that took its place by a
+  // rename, is shown by its name.
+  if (done && (renamed || !shown)) SetFileAttributesW(target_.c_str(), basic.FileAttributes);
+  if (!done && exists(temp_)) {
+    // The hidden file goes where the earlier file is still there (or there
+    // was none); where it is the one copy left, it stays and the reason
+    // says where: a run never ends with neither.
+    if (replaces_ && !exists(target_)) {
+      failure_.about = kResultKept;
+    } else {
+      remove_hidden();
+    }
+  }
   pending_temp.clear();
   temp_.clear();
   return done;
+}
+
+bool OutputFile::put_in_place(bool& renamed) {
+  renamed = !replaces_;
+  if (!replaces_) return rename_file(temp_, target_);
+  if (replace_file_call(target_.c_str(), temp_.c_str()) != 0) return true;
+  const DWORD error = GetLastError();
+  if (!exists(temp_)) {
+    SetLastError(error);
+    return false;
+  }
+  renamed = true;
+  // The earlier file is gone: ReplaceFile() failed half-way
+  // (ERROR_UNABLE_TO_MOVE_REPLACEMENT), kept it under another name
+  // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), or it went away during the run.
+  // The result takes its free name.
+  if (!exists(target_)) {
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) not_kept_ = {.text = kEarlierKeptElsewhere};
+    return move_to_free_name(temp_, target_);
+  }
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    SetLastError(error);
+    return false;
+  }
+  // Both files are as they were: the file system has no ReplaceFile() (some
+  // network shares). A rename replaces the earlier file, without its streams
+  // and attributes, and only once the result has its access list.
+  if (!copy_access_list(target_, temp_)) return false;
+  not_kept_ = {.code = error, .about = kPermissionsNotKept};
+  return rename_file(temp_, target_);
+}
+
+void OutputFile::remove_hidden() {
+  if (DeleteFileW(temp_.c_str()) != 0) return;
+  // Another process holds it open, say: it stays, and the reason says so.
+  if (left_behind_.empty()) left_behind_ = {.code = GetLastError(), .about = kHiddenFileLeft};
 }
 
 void OutputFile::discard() {
@@ -267,7 +328,7 @@ void OutputFile::discard() {
   handle_ = nullptr;
   if (temp_.empty()) return;
   const std::lock_guard<std::mutex> lock(pending_lock);
-  DeleteFileW(temp_.c_str());
+  remove_hidden();
   pending_temp.clear();
   temp_.clear();
 }

@@ -6,20 +6,35 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "textio/bytes.h"
 #include "textio/output_file.h"
 
 namespace {
 
-// What the stand-in does: it takes the earlier file away, as a ReplaceFileW()
-// that fails after its first step does, and fails with `error`.
+// What the stand-in does: it takes the earlier file away (`takes_earlier`),
+// as a ReplaceFileW() that fails after its first step does, holds the
+// result open so that nothing can move it (`holds_result`), and fails with
+// `error`.
 DWORD stand_in_error = 0;
+bool takes_earlier = true;
+bool holds_result = false;
+HANDLE held = INVALID_HANDLE_VALUE;
 
-int fail_half_way(const wchar_t* target, const wchar_t*) {
-  DeleteFileW(target);
+int fail_half_way(const wchar_t* target, const wchar_t* replacement) {
+  if (takes_earlier) DeleteFileW(target);
+  if (holds_result) {
+    held = CreateFileW(replacement, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+  }
   SetLastError(stand_in_error);
   return 0;
+}
+
+void let_go() {
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  held = INVALID_HANDLE_VALUE;
 }
 
 std::string contents(const wchar_t* name) {
@@ -68,35 +83,102 @@ void expect(bool holds, const char* what) {
 }
 
 // Writes "new" over an earlier "out.brd" holding "earlier", with the stand-in
-// failing with `error`; true when commit() succeeded.
-bool replace_with_stand_in(DWORD error) {
-  if (FILE* file = _wfopen(L"out.brd", L"wb")) {
-    std::fputs("earlier", file);
-    std::fclose(file);
-  }
+// failing with `error`, into `output`; true when commit() succeeded.
+bool replace_with_stand_in(DWORD error, textio::OutputFile& output) {
   stand_in_error = error;
   textio::replace_file_call = fail_half_way;
-  textio::OutputFile output(textio::Bytes("out.brd"));
   const unsigned char bytes[] = {'n', 'e', 'w'};
   return output.is_open() && output.write(bytes, sizeof bytes) && output.commit();
 }
 
+void write_earlier() {
+  if (FILE* file = _wfopen(L"out.brd", L"wb")) {
+    std::fputs("earlier", file);
+    std::fclose(file);
+  }
+}
+
+struct Case {
+  const char* name;
+  DWORD error;
+  bool takes_earlier;
+  bool holds_result;
+  bool commits;
+  std::string_view not_kept;  // its about or text
+  std::string_view failure;   // its about
+  std::string out;            // what out.brd holds after
+  int hidden;                 // hidden files left
+};
+
 }  // namespace
 
 int main() {
-  // The earlier file is gone and the result still hidden: the result is
-  // moved into place.
-  expect(replace_with_stand_in(ERROR_UNABLE_TO_MOVE_REPLACEMENT), "a commit after error 1176 succeeds");
-  expect(contents(L"out.brd") == "new", "after error 1176 the result is in place");
-  expect(hidden_files() == 0, "after error 1176 no hidden file is left");
+  const Case cases[] = {
+      // The earlier file is gone and the result still hidden: the result
+      // is moved into its free name.
+      {"error 1176", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false, true, "", "", "new", 0},
+      // The same where Windows kept the earlier file under another name,
+      // which the note says.
+      {"error 1177", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, true, textio::kEarlierKeptElsewhere, "",
+       "new", 0},
+      // The earlier file went away during the run.
+      {"earlier gone", ERROR_FILE_NOT_FOUND, true, false, true, "", "", "new", 0},
+      // No ReplaceFile() on this file system: a rename, with the earlier
+      // file's access list, and a note that the rest was not kept.
+      {"no ReplaceFile", ERROR_INVALID_FUNCTION, false, false, true, textio::kPermissionsNotKept, "", "new",
+       0},
+      // The result cannot be moved into the free name: it is the one copy
+      // left, and stays under its hidden name, as the reason says.
+      {"result held", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, true, false, "", textio::kResultKept, "", 1},
+      // ReplaceFile() failed with both files still there and nothing moved:
+      // the earlier file stays, the result goes.
+      {"both there", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, false, false, false, "", "", "earlier", 0},
+  };
+  for (const Case& c : cases) {
+    std::printf("case: %s\n", c.name);
+    write_earlier();
+    takes_earlier = c.takes_earlier;
+    holds_result = c.holds_result;
+    bool committed = false;
+    std::string_view not_kept;
+    std::string_view failure;
+    {
+      textio::OutputFile output(textio::Bytes("out.brd"));
+      committed = replace_with_stand_in(c.error, output);
+      not_kept = output.not_kept().about.empty() ? output.not_kept().text : output.not_kept().about;
+      failure = output.failure().about;
+    }
+    let_go();
+    expect(committed == c.commits, "the commit succeeds or fails as it should");
+    expect(not_kept == c.not_kept, "the note says what was not kept");
+    expect(failure == c.failure, "the reason says where the result is");
+    expect(contents(L"out.brd") == c.out, "out.brd holds what it should");
+    expect(hidden_files() == c.hidden, "the hidden files that should be left are");
+    remove_hidden_files();
+    DeleteFileW(L"out.brd");
+  }
 
-  // Any other failure with the earlier file gone: the result is the one
-  // copy left, and stays under its hidden name.
-  DeleteFileW(L"out.brd");
-  expect(!replace_with_stand_in(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), "a commit after error 1177 fails");
-  expect(hidden_files() == 1, "after error 1177 the result stays, hidden");
-  remove_hidden_files();
-  DeleteFileW(L"out.brd");
+  // A hidden file that another process holds open cannot be removed when
+  // the output is given up: the reason says it stays.
+  {
+    std::printf("case: hidden file held open\n");
+    write_earlier();
+    textio::OutputFile output(textio::Bytes("out.brd"));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L".out.brd.*", &found);
+    expect(search != INVALID_HANDLE_VALUE, "the hidden file is there");
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      held = CreateFileW(found.cFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+    }
+    output.discard();
+    expect(output.left_behind().about == textio::kHiddenFileLeft, "the hidden file left behind is said");
+    let_go();
+    expect(contents(L"out.brd") == "earlier", "the earlier file stays");
+    remove_hidden_files();
+    DeleteFileW(L"out.brd");
+  }
 
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;

@@ -59,6 +59,7 @@ bool Pass::end(bool finished) {
     fail(texts_.unfinished, source_name_,
          {.text = source.ended_at_ctrl_z() ? kCtrlZBeforeMarker : kEndsBeforeMarker});
   }
+  if (!dest.left_behind().empty()) console_.explain(dest_name_, dest.left_behind());
   // The run succeeds all the same; standard output says nothing of it.
   const bool done = read && written && shown && finished;
   if (done && !dest.not_kept().empty()) console_.explain(dest_name_, dest.not_kept());
