@@ -28,7 +28,7 @@ inline std::string make_device(const std::filesystem::path& path, Device device)
   chmod(path.c_str(), 0666);
   const int fd = open(path.c_str(), O_WRONLY);
   if (fd < 0) {
-    const std::string why = std::string("cannot open a device of its own: ") + std::strerror(errno);
+    std::string why = std::string("cannot open a device of its own: ") + std::strerror(errno);
     unlink(path.c_str());
     return why;
   }

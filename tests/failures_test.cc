@@ -378,7 +378,7 @@ TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {
   constexpr long kPage = 4096;
   // LF line ends, a block and more: each block is rewritten into a space of its own.
   std::string board;
-  while (board.size() < 600 * 1024) board += "T1 1 2 3 4 5 6 N-\n";
+  while (board.size() < std::size_t{600} * 1024) board += "T1 1 2 3 4 5 6 N-\n";
   board += "^\n";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);

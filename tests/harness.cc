@@ -260,7 +260,7 @@ bool testing_windows_build() { return environment("BRD_EXE_SUFFIX") == ".exe"; }
 
 bool testing_under_emulator() { return !testing_windows_build() && !launcher().empty(); }
 
-bool feed_fifo(const std::filesystem::path& path, std::string bytes, std::shared_future<void> hold) {
+bool feed_fifo(const std::filesystem::path& path, std::string bytes, const std::shared_future<void>& hold) {
   if (mkfifo(path.c_str(), 0600) != 0) return false;
   std::thread([path, bytes = std::move(bytes), hold] {
     const int fd = open(path.c_str(), O_WRONLY);  // waits for the program to open it

@@ -92,7 +92,8 @@ namespace brdtest {
 // Makes a FIFO `path` and, on a thread of its own, opens it for writing,
 // writes `bytes` and closes it; with `hold`, only once `hold` is ready, as a
 // writer that stays after its text does. False when this system has no FIFOs.
-bool feed_fifo(const std::filesystem::path& path, std::string bytes, std::shared_future<void> hold = {});
+bool feed_fifo(const std::filesystem::path& path, std::string bytes,
+               const std::shared_future<void>& hold = {});
 
 // The programs under test are a Windows build (run under wine).
 bool testing_windows_build();

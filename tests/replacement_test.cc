@@ -1146,9 +1146,8 @@ TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
       std::smatch match;
       if (fd.empty() && std::regex_search(line, match, opened)) {
         fd = match[1];
-      } else if (!fd.empty() && line.find("(" + fd + ",") != std::string::npos) {
-        calls.push_back(line.substr(0, line.find('(')));
-      } else if (!fd.empty() && line.find("(" + fd + ")") != std::string::npos) {
+      } else if (!fd.empty() && (line.find("(" + fd + ",") != std::string::npos ||
+                                 line.find("(" + fd + ")") != std::string::npos)) {
         calls.push_back(line.substr(0, line.find('(')));
       }
     }
@@ -1229,6 +1228,7 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
     write_file(program.output, kEarlier);
     for (int round = 0; round < 2; ++round) {
       std::vector<Running> runs;
+      runs.reserve(120);
       for (int i = 0; i < 120; ++i) runs.push_back(start(program.path, program.replies));
       for (const Running& running : runs) {
         const Outcome result = finish(running);
