@@ -170,7 +170,9 @@ TEST_F(BrdcloneTest, MissingSourceIsReportedForEveryNumber) {
 
 TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
   // Copy 2 is blocked by a directory of its name, or lies on a full disk.
-  const std::string no_full_disk = textio::make_device(path("full"), textio::Device::kFull);
+  // Wine takes a device of the folder's own for no file at all.
+  const std::string no_full_disk =
+      testing_windows_build() ? "POSIX devices" : textio::make_device(path("full"), textio::Device::kFull);
   for (const bool full_disk : {false, true}) {
     if (full_disk && !no_full_disk.empty()) continue;
     write_file("b.brd", "N-");
