@@ -354,8 +354,9 @@ TEST_F(FailuresTest, ReasonStartsALineOfItsOwnWhereBothStreamsMeet) {
   for (const Program& program : kPrograms) {
     for (const Stdout out : {Stdout::kCaptured, Stdout::kPipe}) {
       SCOPED_TRACE(program.name + (out == Stdout::kPipe ? ", pipe" : ", file"));
-      // Windows cannot tell whether two pipes are one.
-      if (out == Stdout::kPipe && testing_windows_build()) continue;
+      // Windows cannot tell whether two pipes are one, and wine gives no
+      // file's identity through a handle that was opened for writing alone.
+      if (testing_windows_build()) continue;
       const Outcome result =
           run(program.path, program.replies("a.brd"), Stdin::kReplies, out, Child{.errors_to_output = true});
       const std::string reason = program.name + ": a.brd: ";

@@ -77,7 +77,8 @@ void Console::write_error(std::string_view line) {
 
 bool Console::streams_meet() const {
   if (output_window_ != nullptr && error_window_ != nullptr) return true;
-  // A file that both go to is one volume's one file; two pipes cannot be told apart.
+  // A file that both go to is one volume's one file, where the handles let
+  // it be read (wine's do not); two pipes cannot be told apart.
   BY_HANDLE_FILE_INFORMATION out{};
   BY_HANDLE_FILE_INFORMATION err{};
   const auto handle = [](std::FILE* stream) {
