@@ -6,14 +6,25 @@
 
 #include "textio/text_mode.h"
 
-// Where the build has SSE2 a window is looked at with a few compares of
-// simd::Sse2; elsewhere one byte at a time. The stops are constants of the
-// type, so the choice is made at build time, not from a table.
+// A window is looked at with a few compares of the vector type that every
+// processor of the build's kind has, SSE2 on x86-64 and NEON on AArch64;
+// elsewhere one byte at a time. The stops are constants of the type, so the
+// choice is made at build time, not from a table.
 #if BRD_HAVE_SSE2
 #include "simd/sse2.h"
+#elif BRD_HAVE_NEON
+#include "simd/neon.h"
 #endif
 
 namespace simd {
+
+#if BRD_HAVE_SSE2
+using StopVector = Sse2;
+#define BRD_STOP_VECTOR 1
+#elif BRD_HAVE_NEON
+using StopVector = Neon;
+#define BRD_STOP_VECTOR 1
+#endif
 
 using textio::kCarriageReturn;
 using textio::kCtrlZ;
@@ -37,8 +48,8 @@ class StopSet {
 
   // For the window at `p`: bit i is set when byte i ends a copy.
   static unsigned ends_in(const unsigned char* p) {
-#if BRD_HAVE_SSE2
-    return mask(ends(Sse2::load(p)));
+#if BRD_STOP_VECTOR
+    return mask(ends(StopVector::load(p)));
 #else
     return ends_in_one_by_one(p);
 #endif
@@ -49,10 +60,10 @@ class StopSet {
   // by a line feed in the window, or a line feed that does not follow a
   // carriage return in the window. The usual line end, CR LF, stays as it is.
   static unsigned looks_in(const unsigned char* p) {
-#if BRD_HAVE_SSE2
-    const Sse2::Vector window = Sse2::load(p);
-    const unsigned cr = mask(Sse2::is(window, kCarriageReturn));
-    const unsigned lf = mask(Sse2::is(window, '\n'));
+#if BRD_STOP_VECTOR
+    const StopVector::Vector window = StopVector::load(p);
+    const unsigned cr = mask(StopVector::is(window, kCarriageReturn));
+    const unsigned lf = mask(StopVector::is(window, '\n'));
     const unsigned cr_lf = cr & lf >> 1;  // the CR of each CR LF
     return mask(ends(window)) | (cr & ~cr_lf) | (lf & ~(cr_lf << 1));
 #else
@@ -79,12 +90,12 @@ class StopSet {
   }
 
  private:
-#if BRD_HAVE_SSE2
-  static_assert(kWindow == Sse2::kWidth, "a window is one vector");
-  static unsigned mask(Sse2::Vector bytes) { return static_cast<unsigned>(Sse2::bits(bytes)); }
-  static Sse2::Vector ends(Sse2::Vector window) {
-    Sse2::Vector found = Sse2::is(window, kCtrlZ);
-    ((found = Sse2::either(found, Sse2::is(window, kStops))), ...);
+#if BRD_STOP_VECTOR
+  static_assert(kWindow == StopVector::kWidth, "a window is one vector");
+  static unsigned mask(StopVector::Vector bytes) { return static_cast<unsigned>(StopVector::bits(bytes)); }
+  static StopVector::Vector ends(StopVector::Vector window) {
+    StopVector::Vector found = StopVector::is(window, kCtrlZ);
+    ((found = StopVector::either(found, StopVector::is(window, kStops))), ...);
     return found;
   }
 #endif
