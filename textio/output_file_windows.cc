@@ -130,7 +130,7 @@ ReplaceFileCall replace_file_call = system_replace_file;
 
 OutputFile::OutputFile(const Bytes& name) {
   const Plan plan = decide(name);
-  if (plan == Plan::kRefuse || plan == Plan::kDecideAgain) return;
+  if (plan == Plan::kRefuse) return;
   if (plan == Plan::kInPlace) {
     open_in_place(name);
     return;
