@@ -102,10 +102,13 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // path must hand over to the rules. Where the state is clear and the marks are sure, the bytes up to
 // the next stop are copied 64 at a time, each word with its numbers put in;
 // elsewhere each character goes through kSteps. The line ends of a block are
-// taken at its first lone CR or LF; stops before any other byte that the
-// text mode changes. Returns the state after the last character it took.
-std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
-                             std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
+// taken at its first lone CR or LF, and the copy ends there, to be made
+// again over the rest (`line_ends_taken`); it stops before any other byte
+// that the text mode changes. Returns the state after the last character
+// it took.
+std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
+                        TagIndex& index, simd::InsertAfterMarked insert, bool& line_ends_taken) {
+  line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
   simd::take_line_ends_of_a_lone_start(s_ptr);
   index.index(s_ptr);
@@ -163,7 +166,8 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       s_ptr.skip(static_cast<std::size_t>(p - start));
       simd::take_line_ends(s_ptr);
-      return copy_from_block(s_ptr, d_ptr, n, state, index, insert);
+      line_ends_taken = true;
+      return state;
     }
     if (ch == textio::kCarriageReturn) {
       // A CR LF goes through the rules as its LF, and is copied as it stands.
@@ -179,6 +183,16 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
   }
   d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
   s_ptr.skip(static_cast<std::size_t>(p - start));
+  return state;
+}
+
+// The copy over the block, and over the rest of it again once its line ends
+// are taken, as brdpatch's walk goes.
+std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
+                             std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
+  bool line_ends_taken = false;
+  do state = copy_block(s_ptr, d_ptr, n, state, index, insert, line_ends_taken);
+  while (line_ends_taken);
   return state;
 }
 
