@@ -59,25 +59,7 @@ struct Case {
   std::function<Expected(const Program&, const std::string& output)> expected;
 };
 
-class FailuresTest : public ProgramTest {
- protected:
-  // Each name in the folder with what it is: a file's bytes, a link's
-  // target, or a folder.
-  std::map<std::string, std::string> snapshot() const {
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir())) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_symlink()) {
-        entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_character_file()) {
-        entries[name] = "device";
-      } else {
-        entries[name] = entry.is_directory() ? "folder" : read_file(name);
-      }
-    }
-    return entries;
-  }
-};
+class FailuresTest : public ProgramTest {};
 
 TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
   const std::string long_name(300, 'x');  // longer than any name a folder takes

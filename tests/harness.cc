@@ -232,6 +232,21 @@ void ProgramTest::clear() const {
   for (const fs::directory_entry& entry : fs::directory_iterator(dir())) fs::remove_all(entry.path());
 }
 
+std::map<std::string, std::string> ProgramTest::snapshot() const {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir())) {
+    const std::string name = entry.path().lexically_relative(dir()).string();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      entries[name] = read_file(name);
+    } else {
+      entries[name] = entry.is_directory() ? "folder" : "special";
+    }
+  }
+  return entries;
+}
+
 std::vector<std::string> ProgramTest::files(const std::string& sub) const {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir() / sub)) {

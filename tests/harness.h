@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,9 @@ class ProgramTest : public ::testing::Test {
   void clear() const;
   // The names of the files in the folder (or in its subfolder `sub`), sorted.
   std::vector<std::string> files(const std::string& sub = ".") const;
+  // Everything in the folder: each path below it, with a file's bytes, a
+  // link's target, "folder" or "special" (a device, a FIFO).
+  std::map<std::string, std::string> snapshot() const;
 
  private:
   textio::TempFolder folder_;

@@ -103,28 +103,13 @@ class ReplacementTest : public ProgramTest {
   // below the folder), if there is one now.
   bool temp_file_present(const std::string& output) const {
     const fs::path where(output);
-    const std::string lead = "." + where.filename().string() + ".";
+    // Appended, not added: GCC 12 warns wrongly of an overlap in "." + name.
+    std::string lead(".");
+    lead.append(where.filename().string()).append(".");
     for (const std::string& name : files(where.has_parent_path() ? where.parent_path().string() : ".")) {
       if (name.rfind(lead, 0) == 0) return true;
     }
     return false;
-  }
-
-  // Everything in the folder: each path below it, with a file's bytes, a
-  // link's target, or what else it is.
-  std::map<std::string, std::string> snapshot() const {
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir())) {
-      const std::string name = entry.path().lexically_relative(dir()).string();
-      if (entry.is_symlink()) {
-        entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_regular_file()) {
-        entries[name] = read_file(name);
-      } else {
-        entries[name] = entry.is_directory() ? "folder" : "special";
-      }
-    }
-    return entries;
   }
 
   // A copy of `program` in the folder, for the user nobody to run; the
