@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBrdclone = BRDCLONE_PATH;
-const std::string kPrompts = "enter file name:enter number of files";
+const std::string& kPrompts = kBrdclonePrompts;
 
 using Files = std::vector<std::string>;
 

@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBrdpatch = BRDPATCH_PATH;
-const std::string kPrompt = "enter file name: ";
-const std::string kDone = "done : ........";
+const std::string& kPrompt = kBrdpatchPrompt;
+const std::string& kDone = kBrdpatchDone;
 
 using Files = std::vector<std::string>;
 

@@ -26,13 +26,13 @@ class ExamplesTest : public ProgramTest {
 
 TEST_F(ExamplesTest, Brdpatch) {
   const Outcome result = run(BRDPATCH_PATH, "example.brd\n");
-  EXPECT_EQ(result.console, "enter file name: done : ........");
+  EXPECT_EQ(result.console, kBrdpatchPrompt + kBrdpatchDone);
   EXPECT_EQ(read_file("generated.brd"), example_file("expected/generated.brd"));
 }
 
 TEST_F(ExamplesTest, Brdclone) {
   const Outcome result = run(BRDCLONE_PATH, "example.brd\n2\n");
-  EXPECT_EQ(result.console, "enter file name:enter number of filesexample2.brd\nexample1.brd\n");
+  EXPECT_EQ(result.console, kBrdclonePrompts + "example2.brd\nexample1.brd\n");
   EXPECT_EQ(read_file("example2.brd"), example_file("expected/example2.brd"));
   EXPECT_EQ(read_file("example1.brd"), example_file("expected/example1.brd"));
 }

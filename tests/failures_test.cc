@@ -36,9 +36,9 @@ struct Program {
 
 const Program kPrograms[] = {
     {BRDPATCH_PATH, "brdpatch", "generated.brd", [](const std::string& board) { return board + "\n"; },
-     [](const std::string&) { return std::string("enter file name: "); }},
+     [](const std::string&) { return kBrdpatchPrompt; }},
     {BRDCLONE_PATH, "brdclone", "board1.brd", [](const std::string& board) { return board + "\n1\n"; },
-     [](const std::string& output) { return "enter file name:enter number of files" + output + "\n"; }},
+     [](const std::string& output) { return kBrdclonePrompts + output + "\n"; }},
 };
 
 // What a failure shows: the message, and the reason's name and words. A
@@ -267,12 +267,12 @@ TEST_F(FailuresTest, DialogueThatFailsAfterAnOutputIsFinal) {
       {kPrograms[0],
        "board.brd\n",
        2,
-       "enter file name: ",
+       kBrdpatchPrompt,
        {{"board.brd", "N-1 T1 1 2 3 4 5 6 ^"}, {"generated.brd", "N-1 T1 1 2 400 400 5 100 ^"}}},
       {kPrograms[1],
        "board.brd\n2\n",
        4,
-       "enter file name:enter number of filesboard2.brd\n",
+       kBrdclonePrompts + "board2.brd\n",
        {{"board.brd", "N-1 T1 1 2 3 4 5 6 ^"},
         {"board1.brd", "earlier^"},
         {"board2.brd", "N-21 T1 1 2 3 4 5 6 ^"}}},

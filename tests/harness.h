@@ -16,6 +16,12 @@
 
 namespace brdtest {
 
+// The programs' dialogue as the tests hold it, character for character: the
+// prompts with no line break after them, and brdpatch's closing text.
+inline const std::string kBrdpatchPrompt = "enter file name: ";
+inline const std::string kBrdpatchDone = "done : ........";
+inline const std::string kBrdclonePrompts = "enter file name:enter number of files";
+
 // What standard input and output are for the run.
 enum class Stdin { kReplies, kClosed };
 enum class Stdout { kCaptured, kPipe, kClosed, kReaderGone };  // kPipe: captured through a pipe

@@ -30,7 +30,7 @@ TEST_F(NamesTest, BrdpatchOpensABoardOfAnyName) {
   for (const std::string& name : kNames) {
     write_file(name + ".brd", kBoard);
     const Outcome result = run(BRDPATCH_PATH, name + ".brd\n");
-    EXPECT_EQ(result.console, "enter file name: done : ........") << name;
+    EXPECT_EQ(result.console, kBrdpatchPrompt + kBrdpatchDone) << name;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 N-X^");
     EXPECT_EQ(files(), sorted({"generated.brd", name + ".brd"}));
@@ -42,7 +42,7 @@ TEST_F(NamesTest, BrdcloneMakesAndShowsCopiesOfAnyName) {
   for (const std::string& name : kNames) {
     write_file(name + ".brd", kBoard);
     const Outcome result = run(BRDCLONE_PATH, name + ".brd\n2\n");
-    std::string console = "enter file name:enter number of files";
+    std::string console = kBrdclonePrompts;
     console += name + "2.brd\n";
     console += name + "1.brd\n";
     EXPECT_EQ(result.console, console);
@@ -60,9 +60,9 @@ TEST_F(NamesTest, WindowsTakesANameThatIsNotUtf8InTheOemCodePage) {
   const std::string oem = "Platine_\x81";
   write_file(utf8 + ".brd", kBoard);
   const Outcome patched = run(BRDPATCH_PATH, oem + ".brd\n");
-  EXPECT_EQ(patched.console, "enter file name: done : ........");
+  EXPECT_EQ(patched.console, kBrdpatchPrompt + kBrdpatchDone);
   const Outcome cloned = run(BRDCLONE_PATH, oem + ".brd\n1\n");
-  EXPECT_EQ(cloned.console, "enter file name:enter number of files" + oem + "1.brd\n");
+  EXPECT_EQ(cloned.console, kBrdclonePrompts + oem + "1.brd\n");
   EXPECT_EQ(cloned.status, 0);
   EXPECT_EQ(files(), sorted({utf8 + ".brd", utf8 + "1.brd", "generated.brd"}));
 }

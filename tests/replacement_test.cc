@@ -50,10 +50,10 @@ const std::string kBoard = "T1 1 2 3 4 5 6 N-X^\r\n";
 const std::string kEarlier = "the earlier output, which must stay\r\n";
 
 const Program kPrograms[] = {
-    {BRDPATCH_PATH, "board.brd\n", "generated.brd", "enter file name: ", "enter file name: done : ........",
+    {BRDPATCH_PATH, "board.brd\n", "generated.brd", kBrdpatchPrompt, kBrdpatchPrompt + kBrdpatchDone,
      "T1 1 2 400 400 5 100 N-X^"},
-    {BRDCLONE_PATH, "board.brd\n1\n", "board1.brd", "enter file name:enter number of filesboard1.brd\n",
-     "enter file name:enter number of filesboard1.brd\n", "T1 1 2 3 4 5 6 N-1X^\r\n"},
+    {BRDCLONE_PATH, "board.brd\n1\n", "board1.brd", kBrdclonePrompts + "board1.brd\n",
+     kBrdclonePrompts + "board1.brd\n", "T1 1 2 3 4 5 6 N-1X^\r\n"},
 };
 
 const std::string kCannotRead = "\ncould not read source file";
@@ -965,7 +965,7 @@ TEST_F(ReplacementTest, CopyPathJustUnderPathMax) {
     const std::string copy = folders + stem + "1.brd";
     ASSERT_EQ(copy.size(), copy_length);
     const Outcome result = run(BRDCLONE_PATH, folders + stem + ".brd\n1\n");
-    EXPECT_EQ(result.console, "enter file name:enter number of files" + copy + "\n");
+    EXPECT_EQ(result.console, kBrdclonePrompts + copy + "\n");
     EXPECT_EQ(result.reasons, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(deep.read(stem + "1.brd"), "T1 1 2 3 4 5 6 N-1X^\r\n");

@@ -103,9 +103,9 @@ TEST_F(TerminalTest, Brdpatch) {
   write_file("board.brd", "T1 10 20 30 40 50 60 X1\r\n^");
   Terminal terminal(BRDPATCH_PATH, path(""));
   ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.wait_for("enter file name: ")) << "no prompt before the reply: " << terminal.screen();
+  ASSERT_TRUE(terminal.wait_for(kBrdpatchPrompt)) << "no prompt before the reply: " << terminal.screen();
   terminal.type(std::string("boards") + kBackspace + ".brd" + kEnter);
-  ASSERT_TRUE(terminal.wait_for("done : ........")) << terminal.screen();
+  ASSERT_TRUE(terminal.wait_for(kBrdpatchDone)) << terminal.screen();
   EXPECT_EQ(terminal.status(), 0);
   EXPECT_EQ(read_file("generated.brd"), "T1 10 20 400 400 50 100 X1\r\n^");
 }
