@@ -1,6 +1,7 @@
 #include "generator/tag_index.h"
 
 #include "generator/tag_kernel.h"
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -27,8 +28,7 @@ unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
   const bool vcc_gnd =
       ((c == 'C' && before == 'C' && at(-2) == 'V') || (c == 'D' && before == 'N' && at(-2) == 'G')) &&
       !letter(-3);
-  const bool changed =
-      c == kCtrlZ || (c == kCarriageReturn && at(1) != '\n') || (c == '\n' && before != kCarriageReturn);
+  const bool changed = simd::changed_by_text_mode(c, before, at(1));
   const bool slash_before_cr = c == '/' && at(1) == kCarriageReturn;
   // The first letter of a run of four letters or more.
   const bool long_run = letter(0) && !letter(-1) && letter(1) && letter(2) && letter(3);

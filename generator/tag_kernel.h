@@ -12,6 +12,8 @@
 
 // Nothing with code of its own is included: an inline function compiled for
 // AVX2 could be the copy that the linker keeps for every caller.
+// (simd/text_mode_bytes.h gives each file a copy of its own.)
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -93,10 +95,7 @@ template <typename V>
                   V::but_not(V::is(before, '/'), V::either(V::in_range(v, '/', '9'), n)));
     const auto vcc = V::both(V::both(c, V::is(before, 'C')), V::is(two_before, 'V'));
     const auto gnd = V::both(V::both(d, n_before), V::is(two_before, 'G'));
-    const auto changed =
-        V::either(V::is(v, textio::kCtrlZ),
-                  V::either(V::but_not(V::is(v, textio::kCarriageReturn), V::is(after, '\n')),
-                            V::but_not(V::is(v, '\n'), V::is(before, textio::kCarriageReturn))));
+    const auto changed = simd::changed_by_text_mode<V>(v, before, after);
     const auto slash_cr = V::both(V::is(v, '/'), V::is(after, textio::kCarriageReturn));
     const std::size_t at = part * V::kWidth;
     word.letters |= V::bits(letters) << at;

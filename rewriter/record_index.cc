@@ -2,6 +2,7 @@
 
 #include "rewriter/end_marker.h"
 #include "rewriter/record_kernel.h"
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -12,9 +13,7 @@ using textio::kCtrlZ;
 unsigned record_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
   const unsigned char c = p[i];
   const int after = i + 1 < n ? p[i + 1] : -1;
-  const bool lone_cr = c == kCarriageReturn && after != '\n';
-  const bool lone_lf = c == '\n' && !(i > 0 && p[i - 1] == kCarriageReturn);
-  const bool changed = c == kCtrlZ || lone_cr || lone_lf;
+  const bool changed = simd::changed_by_text_mode(c, i > 0 ? p[i - 1] : -1, after);
   const bool record_t =
       c == 'T' && (after == '0' || after == '1' || after == 'T' || after == kEndMarker ||
                    after == kCarriageReturn || after == '\n' || after == kCtrlZ || after < 0);

@@ -11,7 +11,9 @@
 
 // Nothing with code of its own is included: an inline function compiled
 // here for AVX2 could be the copy that the linker keeps for every caller.
+// (simd/text_mode_bytes.h gives each file a copy of its own.)
 #include "rewriter/end_marker.h"
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -33,12 +35,7 @@ void mark_record_words(const unsigned char* p, std::size_t first, std::size_t la
       const auto after = V::load(q + 1);
       const auto lf_after = V::is(after, '\n');
       const auto cr_after = V::is(after, textio::kCarriageReturn);
-      // A byte that the text mode changes: Ctrl-Z, a CR not followed by an
-      // LF, an LF that does not follow a CR.
-      const auto changed =
-          V::either(V::is(v, textio::kCtrlZ),
-                    V::either(V::but_not(V::is(v, textio::kCarriageReturn), lf_after),
-                              V::but_not(V::is(v, '\n'), V::is(before, textio::kCarriageReturn))));
+      const auto changed = simd::changed_by_text_mode<V>(v, before, after);
       const auto stop = V::either(changed, V::is(v, kEndMarker));
       // A "T" whose next byte may start a record or end the scan.
       auto starts = V::either(V::is(after, '0'), V::is(after, '1'));

@@ -12,6 +12,8 @@
 
 // Nothing with code of its own is included: an inline function compiled
 // here for AVX2 could be the copy that the linker keeps for every caller.
+// (simd/text_mode_bytes.h gives each file a copy of its own.)
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace simd {
@@ -71,8 +73,8 @@ unsigned char* rewrite_line_end_words(const unsigned char* p, std::size_t first,
     for (std::size_t part = 0; part < 64 / V::kWidth; ++part) {
       const unsigned char* const q = word + part * V::kWidth;
       const auto v = V::load(q);
-      const auto lone_cr = V::but_not(V::is(v, textio::kCarriageReturn), V::is(V::load(q + 1), '\n'));
-      const auto lone_lf = V::but_not(V::is(v, '\n'), V::is(V::load(q - 1), textio::kCarriageReturn));
+      const auto lone_cr = lone_crs<V>(v, V::load(q + 1));
+      const auto lone_lf = lone_lfs<V>(v, V::load(q - 1));
       crs |= V::bits(lone_cr) << (part * V::kWidth);
       lfs |= V::bits(lone_lf) << (part * V::kWidth);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "simd/line_end_kernel.h"
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 namespace simd {
@@ -10,8 +11,8 @@ namespace simd {
 using textio::kCarriageReturn;
 
 unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
-  const bool lone_cr = p[i] == kCarriageReturn && !(i + 1 < n && p[i + 1] == '\n');
-  const bool lone_lf = p[i] == '\n' && !(i > 0 && p[i - 1] == kCarriageReturn);
+  const bool lone_cr = is_lone_cr(p[i], i + 1 < n ? p[i + 1] : -1);
+  const bool lone_lf = is_lone_lf(p[i], i > 0 ? p[i - 1] : -1);
   return (lone_cr ? 1U : 0U) | (lone_lf ? 2U : 0U);
 }
 

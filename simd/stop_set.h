@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
 // A window is looked at with a few compares of the vector type that every
@@ -82,8 +83,8 @@ class StopSet {
   static constexpr unsigned looks_in_one_by_one(const unsigned char* p) {
     unsigned found = ends_in_one_by_one(p);
     for (std::size_t i = 0; i < kWindow; ++i) {
-      const bool lone_cr = p[i] == kCarriageReturn && !(i + 1 < kWindow && p[i + 1] == '\n');
-      const bool lone_lf = p[i] == '\n' && !(i > 0 && p[i - 1] == kCarriageReturn);
+      const bool lone_cr = is_lone_cr(p[i], i + 1 < kWindow ? p[i + 1] : -1);
+      const bool lone_lf = is_lone_lf(p[i], i > 0 ? p[i - 1] : -1);
       if (lone_cr || lone_lf) found |= 1U << i;
     }
     return found;
