@@ -48,7 +48,7 @@ constexpr simd::Kernel<simd::MarkWords> kTagKernels[] = {
     {"avx512", simd::kAvx512Kernel, mark_tag_words_avx512},
 #endif
 #if BRD_HAVE_AVX2
-    {"avx2", simd::kAvx2, mark_tag_words_avx2},
+    {"avx2", simd::kAvx2Kernel, mark_tag_words_avx2},
 #endif
 #if BRD_HAVE_SSE2
     {"sse2", simd::kSse2, mark_tag_words_sse2},

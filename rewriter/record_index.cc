@@ -33,7 +33,7 @@ constexpr simd::Kernel<simd::MarkWords> kRecordKernels[] = {
     {"avx512", simd::kAvx512Kernel, mark_record_words_avx512},
 #endif
 #if BRD_HAVE_AVX2
-    {"avx2", simd::kAvx2, mark_record_words_avx2},
+    {"avx2", simd::kAvx2Kernel, mark_record_words_avx2},
 #endif
 #if BRD_HAVE_SSE2
     {"sse2", simd::kSse2, mark_record_words_sse2},

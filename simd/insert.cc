@@ -49,7 +49,7 @@ constexpr Kernel<InsertAfterMarked> kInsertKernels[] = {
     {"avx512", kAvx512Kernel, insert_after_marked_avx512},
 #endif
 #if BRD_HAVE_AVX2
-    {"avx2", kAvx2 | kPopcnt, insert_after_marked_avx2},
+    {"avx2", kAvx2Kernel, insert_after_marked_avx2},
 #endif
     {"moves", kPlain, insert_after_marked_moves},
     {"plain", kPlain, insert_after_marked_plain},

@@ -54,7 +54,7 @@ constexpr Kernel<RewriteLineEnds> kLineEndKernels[] = {
     {"avx512", kAvx512Kernel, rewrite_line_end_words_avx512},
 #endif
 #if BRD_HAVE_AVX2
-    {"avx2", kAvx2, rewrite_line_end_words_avx2},
+    {"avx2", kAvx2Kernel, rewrite_line_end_words_avx2},
 #endif
 #if BRD_HAVE_SSE2
     {"sse2", kSse2, rewrite_line_end_words_sse2},
