@@ -154,10 +154,10 @@ print()
 print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
 print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
       "medians of 5 repetitions):\n")
-print("The kernel perftests run each kernel of the family's table, best first: kernel 0 is AVX2, "
-      "1 SSE2, 2 the plain definition, one byte at a time. The line-end kernels rewrite 16 MiB boards "
-      "with LF line ends and with lone CRs, a block at a time; their kernel 0 is AVX-512, 1 AVX2, "
-      "2 SSE2, 3 plain. `BM_PatchBoard` runs brdpatch's filter with each of its walks: 0 compiled for "
+print("The kernel perftests run each kernel of the family's table, best first: on x86-64 kernel 0 "
+      "is AVX-512, 1 AVX2, 2 SSE2 and 3 the plain definition, one byte at a time (each row's name is "
+      "in its label). The line-end kernels rewrite 16 MiB boards with LF line ends and with lone CRs, "
+      "a block at a time. `BM_PatchBoard` runs brdpatch's filter with each of its walks: 0 compiled for "
       "AVX2 with BMI1 and BMI2, 1 for any processor.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
