@@ -54,4 +54,14 @@ void Bytes::reserve(std::size_t size) {
   capacity_ = capacity;
 }
 
+void append_decimal(Bytes& bytes, unsigned long value) {
+  char digits[24];
+  std::size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  bytes.append({digits + at, sizeof digits - at});
+}
+
 }  // namespace textio

@@ -62,4 +62,7 @@ class Bytes {
   std::size_t capacity_ = 0;  // bytes there is room for, the NUL not counted
 };
 
+// Appends `value` to `bytes` in decimal digits.
+void append_decimal(Bytes& bytes, unsigned long value);
+
 }  // namespace textio

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace textio {
@@ -43,6 +44,17 @@ TEST(BytesTest, ResizeKeepsTheStartAndClearsWhatIsNew) {
   Bytes none;
   none.resize(0);
   EXPECT_STREQ(none.c_str(), "");
+}
+
+TEST(BytesTest, AppendDecimal) {
+  for (const auto& [value, digits] : {std::pair<unsigned long, std::string_view>{0, "0"},
+                                      {7, "7"},
+                                      {1177, "1177"},
+                                      {4294967295UL, "4294967295"}}) {
+    Bytes bytes("error ");
+    append_decimal(bytes, value);
+    EXPECT_EQ(bytes.view(), std::string("error ") + std::string(digits));
+  }
 }
 
 TEST(BytesTest, MoveHandsTheBytesOver) {

@@ -475,11 +475,7 @@ void OutputFile::take_on_earlier() {
   Bytes path(target_.view());
   if (path.size() >= PATH_MAX) {
     path.assign("/proc/self/fd/");
-    char digits[16];
-    int at = sizeof digits;
-    for (unsigned fd = static_cast<unsigned>(folder_); fd != 0 || at == sizeof digits; fd /= 10)
-      digits[--at] = static_cast<char>('0' + fd % 10);
-    path.append({digits + at, sizeof digits - at});
+    append_decimal(path, static_cast<unsigned long>(folder_));
     path.push_back('/');
     path.append(base_);
   }

@@ -40,11 +40,7 @@ Bytes words_of_code(const Reason& reason) {
     --n;
   if (n == 0) {
     Bytes words("error ");
-    char digits[16];
-    int at = sizeof digits;
-    for (unsigned long code = reason.code; code != 0 || at == sizeof digits; code /= 10)
-      digits[--at] = static_cast<char>('0' + code % 10);
-    words.append({digits + at, sizeof digits - at});
+    append_decimal(words, reason.code);
     return words;
   }
   return Bytes(to_utf8(std::wstring_view(text, n)));
