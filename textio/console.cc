@@ -21,7 +21,6 @@ void Console::write_bytes(std::string_view bytes) {
 }
 
 void Console::write_failed(SystemError error) {
-  if (failed_) return;
   failed_ = true;
   explain("write error", {.code = error});
 }

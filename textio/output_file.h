@@ -17,6 +17,12 @@ struct stat;
 
 namespace textio {
 
+// The words of a replacement that went wrong in part.
+inline constexpr std::string_view kHiddenFileLeft = "the hidden file could not be removed";
+inline constexpr std::string_view kResultKept =
+    "the earlier file is gone, and the result is kept beside it under its hidden name";
+inline constexpr std::string_view kEarlierKeptElsewhere = "the earlier file was kept under another name";
+
 // An output that replaces an earlier file only once it is complete. The bytes
 // go to a new hidden file beside the file they replace (".NAME.XXXXXX", the
 // name cut short where the folder allows no name that long), which commit()
@@ -40,12 +46,6 @@ namespace textio {
 // and its owner and group, as far as the process may set them; other hard
 // links to it keep the earlier content. A new file gets what a plain create
 // gives it.
-// The words of a replacement that went wrong in part.
-inline constexpr std::string_view kHiddenFileLeft = "the hidden file could not be removed";
-inline constexpr std::string_view kResultKept =
-    "the earlier file is gone, and the result is kept beside it under its hidden name";
-inline constexpr std::string_view kEarlierKeptElsewhere = "the earlier file was kept under another name";
-
 class OutputFile {
  public:
   // Opens the output `name`; is_open() tells whether that worked. An existing
@@ -99,8 +99,6 @@ class OutputFile {
   // keeps the hidden file's own attributes. False, with the error, when it
   // could not.
   bool put_in_place(bool& renamed);
-  // Removes the hidden file, or says in left_behind_ why it could not.
-  void remove_hidden();
   std::wstring target_;  // the file to be replaced
   std::wstring temp_;    // the hidden file, while it exists
   void* handle_ = nullptr;
@@ -128,9 +126,9 @@ class OutputFile {
   unsigned earlier_mode_ = 0;
   // Gives the hidden file the owner, attributes and mode of the earlier one.
   void take_on_earlier();
+#endif
   // Removes the hidden file, or says in left_behind_ why it could not.
   void remove_hidden();
-#endif
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);
   // Keeps the error of the system call that has just failed; false.
