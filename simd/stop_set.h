@@ -13,19 +13,19 @@
 // choice is made at build time, not from a table.
 #if BRD_HAVE_SSE2
 #include "simd/sse2.h"
+namespace simd {
+using StopVector = Sse2;
+}  // namespace simd
+#define BRD_STOP_VECTOR 1
 #elif BRD_HAVE_NEON
 #include "simd/neon.h"
+namespace simd {
+using StopVector = Neon;
+}  // namespace simd
+#define BRD_STOP_VECTOR 1
 #endif
 
 namespace simd {
-
-#if BRD_HAVE_SSE2
-using StopVector = Sse2;
-#define BRD_STOP_VECTOR 1
-#elif BRD_HAVE_NEON
-using StopVector = Neon;
-#define BRD_STOP_VECTOR 1
-#endif
 
 using textio::kCarriageReturn;
 using textio::kCtrlZ;
