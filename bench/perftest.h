@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/board.h"
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "simd/mark_index.h"
 #include "textio/block.h"
 #include "textio/dest_stream.h"
@@ -43,27 +43,27 @@ void measure_filter(benchmark::State& state, Filter filter) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// The row of `table` whose place in it is the benchmark's argument, with the
-// benchmark labelled by its name; null, and the benchmark skipped, when this
+// The row of simd::implementations() whose place is the benchmark's
+// argument, with the benchmark labelled by its name; null, and the benchmark skipped, when this
 // processor cannot run it.
-template <typename Function>
-const simd::Kernel<Function>* row_of(benchmark::State& state, std::span<const simd::Kernel<Function>> table) {
+inline const simd::Implementation* row_of(benchmark::State& state) {
   const auto row = static_cast<std::size_t>(state.range(0));
-  if (row >= table.size() || !simd::processor_has(table[row].needs)) {
+  const std::span<const simd::Implementation* const> rows = simd::implementations();
+  if (row >= rows.size() || !simd::processor_has(rows[row]->needs)) {
     state.SkipWithError("this processor cannot run that row");
     return nullptr;
   }
-  state.SetLabel(table[row].name);
-  return &table[row];
+  state.SetLabel(rows[row]->name);
+  return rows[row];
 }
 
-// Times the kernel of `table` whose place in it is the benchmark's argument
-// over the board, a marked part at a time, as a filter's marks are made; a
-// kernel that this processor cannot run is skipped.
-inline void measure_marking(benchmark::State& state, std::span<const simd::Kernel<simd::MarkWords>> table,
+// Times the marking kernel of `family` of the row whose place is the
+// benchmark's argument over the board, a marked part at a time, as a
+// filter's marks are made; a row that this processor cannot run is skipped.
+inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Implementation::*family,
                             std::size_t look_around) {
-  const simd::Kernel<simd::MarkWords>* const kernel = row_of(state, table);
-  if (kernel == nullptr) return;
+  const simd::Implementation* const row = row_of(state);
+  if (row == nullptr) return;
   const std::string& board = perftest_board();
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   constexpr std::size_t kPart = simd::MarkedPart::kMarkedBytes;
@@ -71,8 +71,8 @@ inline void measure_marking(benchmark::State& state, std::span<const simd::Kerne
   std::vector<std::uint64_t> second(simd::MarkedPart::kWords);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kPart) {
-      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), kernel->function, look_around,
-                      first.data(), second.data());
+      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), row->*family, look_around, first.data(),
+                      second.data());
     }
     benchmark::DoNotOptimize(first.data());
     benchmark::DoNotOptimize(second.data());
@@ -80,11 +80,10 @@ inline void measure_marking(benchmark::State& state, std::span<const simd::Kerne
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// Each kernel of a family of `rows` kernels, as the arguments of a marking
-// benchmark.
-inline void every_row(benchmark::internal::Benchmark* b, std::size_t rows) {
-  for (std::size_t row = 0; row < rows; ++row) b->Arg(static_cast<int>(row));
-  b->ArgName("kernel");
+// Each row of simd::implementations(), as the arguments of a benchmark.
+inline void every_row(benchmark::internal::Benchmark* b) {
+  for (std::size_t row = 0; row < simd::implementations().size(); ++row) b->Arg(static_cast<int>(row));
+  b->ArgName("row");
 }
 
 }  // namespace bench

@@ -154,11 +154,11 @@ print()
 print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
 print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
       "medians of 5 repetitions):\n")
-print("The kernel perftests run each kernel of the family's table, best first: on x86-64 kernel 0 "
-      "is AVX-512, 1 AVX2, 2 SSE2 and 3 the plain definition, one byte at a time (each row's name is "
+print("The perftests run each row of the list of implementations, best first: on x86-64 row 0 "
+      "is AVX-512, 1 AVX2, 2 SSE2 and 3 the plain definitions, one byte at a time (each row's name is "
       "in its label). The line-end kernels rewrite 16 MiB boards with LF line ends and with lone CRs, "
-      "a block at a time. `BM_PatchBoard` runs brdpatch's filter with each of its walks: 0 compiled for "
-      "AVX2 with BMI1 and BMI2, 1 for any processor.\n")
+      "a block at a time. `BM_PatchBoard` runs brdpatch's whole filter with each row; with the plain "
+      "row it is the character-by-character filter.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
 for line in perftests.split():

@@ -7,6 +7,7 @@
 
 #include "generator/tag_index.h"
 #include "simd/bulk_copy.h"
+#include "simd/implementation.h"
 #include "simd/insert.h"
 #include "simd/line_ends.h"
 #include "simd/stop_set.h"
@@ -107,10 +108,10 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // that the text mode changes. Returns the state after the last character
 // it took.
 std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                        TagIndex& index, simd::InsertAfterMarked insert, bool& line_ends_taken) {
+                        TagIndex& index, const simd::Implementation& with, bool& line_ends_taken) {
   line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
-  simd::take_line_ends_of_a_lone_start(s_ptr);
+  simd::take_line_ends_of_a_lone_start(s_ptr, with.rewrite_line_ends);
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();
@@ -139,8 +140,8 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
                     "a word's stores stay in the free space");
       while (stop - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
              readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
-        d_ptr.commit(insert(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
-                            static_cast<unsigned char>(n)));
+        d_ptr.commit(with.insert_after_marked(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
+                                              static_cast<unsigned char>(n)));
         copied += simd::kWordBytes;
       }
       if (stop - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
@@ -165,7 +166,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
       // line ends, taken from here.
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       s_ptr.skip(static_cast<std::size_t>(p - start));
-      simd::take_line_ends(s_ptr);
+      simd::take_line_ends(s_ptr, with.rewrite_line_ends);
       line_ends_taken = true;
       return state;
     }
@@ -189,9 +190,9 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
 // The copy over the block, and over the rest of it again once its line ends
 // are taken, as brdpatch's walk goes.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
-                             std::uint8_t state, TagIndex& index, simd::InsertAfterMarked insert) {
+                             std::uint8_t state, TagIndex& index, const simd::Implementation& with) {
   bool line_ends_taken = false;
-  do state = copy_block(s_ptr, d_ptr, n, state, index, insert, line_ends_taken);
+  do state = copy_block(s_ptr, d_ptr, n, state, index, with, line_ends_taken);
   while (line_ends_taken);
   return state;
 }
@@ -199,19 +200,19 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
 }  // namespace
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
-  copy_tagged(s_ptr, d_ptr, n, flags, simd::fastest_insert());
+  copy_tagged(s_ptr, d_ptr, n, flags, simd::implementation());
 }
 
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 simd::InsertAfterMarked insert) {
+                 const simd::Implementation& with) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
-  if (fastest_tag_kernel().needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
+  if (with.needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
-  TagIndex index;
+  TagIndex index(with.mark_tags);
   for (;;) {
-    state = copy_from_block(s_ptr, d_ptr, n, state, index, insert);
+    state = copy_from_block(s_ptr, d_ptr, n, state, index, with);
     // One character through the rules: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();

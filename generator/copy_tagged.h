@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "simd/insert.h"
+#include "simd/implementation.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
@@ -81,11 +81,11 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 // copy_tagged_plain(), one character at a time.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
 
-// The same, with the copy numbers put into whole words by `insert`, a kernel
-// of simd::insert_kernels(): the tests and the fuzz target take each one that
-// the processor runs.
+// The same with the kernels of `with`, a row of simd::implementations():
+// copy_tagged() takes the one chosen for the program, the tests and the fuzz
+// target each that the processor runs.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 simd::InsertAfterMarked insert);
+                 const simd::Implementation& with);
 
 // The same, by the rules alone: a copy up to the next pattern letter, and
 // tag_step() for each character from there until every flag is clear.

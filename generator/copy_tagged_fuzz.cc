@@ -19,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!textio::pieced_source(data, size, 1, source)) return 0;
   const auto [chunk, bytes] = source;
   const char count = static_cast<char>('1' + data[0] % 9);
-  // Any kernel of the family that this processor runs.
-  const auto kernels = simd::insert_kernels();
-  const auto& asked = kernels[data[0] / 9 % kernels.size()];
-  const simd::InsertAfterMarked insert =
-      simd::processor_has(asked.needs) ? asked.function : simd::insert_after_marked_plain;
+  // Any row of kernels that this processor runs.
+  const auto rows = simd::implementations();
+  const simd::Implementation* const asked = rows[data[0] / 9 % rows.size()];
+  const simd::Implementation& with = simd::processor_has(asked->needs) ? *asked : simd::kPlainKernels;
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 
@@ -34,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::SourceStream s_ptr(bytes, chunk);
     textio::Bytes copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
-    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, insert);
+    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, with);
     require(d_ptr.close());
 
     // The fast path writes what the character-by-character filter writes.

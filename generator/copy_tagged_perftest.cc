@@ -14,11 +14,11 @@ void BM_CopyTagged(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTagged);
 
-// The marking alone, by each kernel of the family (labelled with its name).
-void BM_MarkTags(benchmark::State& state) { bench::measure_marking(state, tag_kernels(), kTagLookAround); }
-BENCHMARK(BM_MarkTags)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::every_row(b, tag_kernels().size());
-});
+// The marking alone, by each row's kernel (labelled with its name).
+void BM_MarkTags(benchmark::State& state) {
+  bench::measure_marking(state, &simd::Implementation::mark_tags, kTagLookAround);
+}
+BENCHMARK(BM_MarkTags)->Apply(bench::every_row);
 
 }  // namespace
 }  // namespace brdclone

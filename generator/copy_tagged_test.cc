@@ -27,19 +27,17 @@ std::string tagged_with(Copier copier, const std::string& source, std::size_t ch
 
 // The fast path must write what the character-by-character filter writes
 // and leave the same flags, whether the source comes in one block or in
-// small ones, and whichever kernel puts the numbers in.
+// small ones, with each row of kernels.
 std::string tagged(const std::string& source, char n, TagFlags& flags) {
   const TagFlags before = flags;
   std::string plain = tagged_with(copy_tagged_plain, source, 0, n, flags);
-  for (const auto& kernel : textio::runnable(simd::insert_kernels())) {
-    const auto copier = [&kernel](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
-                                  TagFlags& copy_flags) {
-      copy_tagged(s_ptr, d_ptr, number, copy_flags, kernel.function);
-    };
+  for (const simd::Implementation* row : textio::runnable()) {
+    const auto copier = [row](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
+                              TagFlags& copy_flags) { copy_tagged(s_ptr, d_ptr, number, copy_flags, *row); };
     for (const std::size_t chunk : {0, 1, 5, 17}) {
       TagFlags kernel_flags = before;
       EXPECT_EQ(tagged_with(copier, source, chunk, n, kernel_flags), plain)
-          << kernel.name << ", in pieces of " << chunk;
+          << row->name << ", in pieces of " << chunk;
       EXPECT_EQ(kernel_flags, flags);
     }
   }
@@ -254,7 +252,8 @@ TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
-    textio::expect_kernels_mark_alike(tag_kernels(), mark_tags_plain, kTagLookAround, c.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_tags, mark_tags_plain, kTagLookAround,
+                                      c.source);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "simd/mark_index.h"
 #include "textio/source_stream.h"
 
@@ -28,12 +28,9 @@ namespace brdclone {
 // A stretch is therefore sure while it has no longer run of those letters,
 // no "/" before a CR (whose character is the LF after it), and no byte that
 // the text mode changes: each of these is a stop.
-//
-// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a stop),
-// byte by byte from those rules; a byte beyond the block is none.
-unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
 
-// The marks of the whole block of `n` bytes at `p`, byte by byte: the
+// The marks of the whole block of `n` bytes at `p` (bit 0 a tag, bit 1 a
+// stop), byte by byte by tag_marks_of() (generator/tag_kernel.h): the
 // definition that the kernels are held to.
 void mark_tags_plain(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops);
 
@@ -41,19 +38,14 @@ void mark_tags_plain(const unsigned char* p, std::size_t n, std::uint64_t* tags,
 // runs of letters and the pattern before a byte.
 inline constexpr std::size_t kTagLookAround = 3;
 
-// The family of tag marking kernels (simd::MarkWords), best first; the
-// last, "plain", marks byte by byte.
-std::span<const simd::Kernel<simd::MarkWords>> tag_kernels();
-// The one that this processor runs fastest, chosen at the first call.
-const simd::Kernel<simd::MarkWords>& fastest_tag_kernel();
-
 class TagIndex {
  public:
+  // An index whose marks `kernel` (a row's mark_tags) makes.
+  explicit TagIndex(simd::MarkWords kernel) : kernel_(kernel) {}
+
   // Works out the marks of the part of the current block of `fs` that its
   // unread bytes start in, unless they are there.
-  void index(const textio::SourceStream& fs) {
-    marks_.index(fs, fastest_tag_kernel().function, kTagLookAround);
-  }
+  void index(const textio::SourceStream& fs) { marks_.index(fs, kernel_, kTagLookAround); }
 
   const unsigned char* base() const { return marks_.base(); }
   const unsigned char* end() const { return marks_.end(); }
@@ -76,6 +68,7 @@ class TagIndex {
   }
 
  private:
+  simd::MarkWords kernel_;
   simd::MarkIndex marks_;
 };
 

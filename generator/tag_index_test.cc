@@ -39,7 +39,8 @@ TEST(TagIndexTest, TagsAndStops) {
 
 TEST(TagIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the letters of the patterns.
-  textio::expect_kernels_mark_random_blocks_alike(tag_kernels(), mark_tags_plain, kTagLookAround,
+  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_tags, mark_tags_plain,
+                                                  kTagLookAround,
                                                   "VCGND/-09\r\n\x1A"
                                                   "ab ");
 }

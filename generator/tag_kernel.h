@@ -1,10 +1,8 @@
-// The tag marking kernel, written once over a vector type V (simd::Sse2,
-// simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
-// that instruction set: tag_index_sse2.cc and tag_index_avx2.cc, each a row
-// of tag_kernels(). AVX-512's kernel (tag_index_avx512.cc) tests the same
-// bytes in its own way. tag_index.cc takes only is_letter_of_a_run() and
-// the declarations at the end; its definition of the marks does not use
-// the kernel's bit work.
+// brdclone's tag marks, written once over a vector type V (simd::Sse2,
+// simd::Avx2, simd::Neon), with AVX-512's own kernel and the definition byte
+// by byte that the kernels are held to. A file of kernels (simd/kernels_<set>.cc)
+// instantiates them for its instruction set; tag_index.cc takes the
+// definition, and none of the kernels' bit work.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +13,9 @@
 // (simd/text_mode_bytes.h gives each file a copy of its own.)
 #include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
+#if defined(__AVX512BW__)
+#include "simd/avx512.h"
+#endif
 
 namespace brdclone {
 
@@ -36,6 +37,37 @@ namespace {
 
 constexpr bool is_letter_of_a_run(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D';
+}
+
+// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a stop),
+// byte by byte from the rules of tag_index.h; a byte beyond the block is
+// none.
+constexpr unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
+  const auto at = [&](std::ptrdiff_t offset) -> int {
+    const auto j = static_cast<std::ptrdiff_t>(i) + offset;
+    return j >= 0 && static_cast<std::size_t>(j) < n ? p[j] : -1;
+  };
+  const auto letter = [&](std::ptrdiff_t offset) {
+    const int c = at(offset);
+    return c >= 0 && is_letter_of_a_run(static_cast<unsigned char>(c));
+  };
+  const unsigned char c = p[i];
+  const int before = at(-1);
+  const bool digit = c >= '0' && c <= '9';
+  // "N-", and "/" with a character other than a digit, "N" or "/".
+  const bool after_n_or_slash =
+      (c == '-' && before == 'N') || (before == '/' && !digit && c != 'N' && c != '/');
+  // "VCC" or "GND" as a run of letters of its own.
+  const bool vcc_gnd =
+      ((c == 'C' && before == 'C' && at(-2) == 'V') || (c == 'D' && before == 'N' && at(-2) == 'G')) &&
+      !letter(-3);
+  const bool changed = simd::changed_by_text_mode(c, before, at(1));
+  const bool slash_before_cr = c == '/' && at(1) == textio::kCarriageReturn;
+  // The first letter of a run of four letters or more.
+  const bool long_run = letter(0) && !letter(-1) && letter(1) && letter(2) && letter(3);
+  const bool tag = after_n_or_slash || vcc_gnd;
+  const bool stop = changed || slash_before_cr || long_run;
+  return (tag ? 1U : 0U) | (stop ? 2U : 0U);
 }
 
 // `x` moved up by `by` bits (1 to 3), the bits of `before` (the word
@@ -123,16 +155,58 @@ void mark_tag_words(const unsigned char* p, std::size_t first, std::size_t last,
   }
 }
 
-}  // namespace
+#if defined(__AVX512BW__)
+// The same marks 64 bytes at once, for AVX-512 (-mavx512bw and the rest of
+// BRD_FLAGS_avx512): the rules of tag_word() and finish(), each condition as
+// the top bit of its byte until the two kinds of marks (simd/avx512.h says
+// why). The runs of letters come from the three bytes on each side of a
+// byte, which a word's kernel may read, so that each word is marked on its
+// own.
+// V, C, G, N and D, each at its low half.
+constexpr simd::avx512::ByteSet kLetters =
+    simd::avx512::byte_set({1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14});
 
-// The instantiations, each in its own file.
-void mark_tag_words_sse2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                         std::uint64_t* stops);
-void mark_tag_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                         std::uint64_t* stops);
+// Zero where the byte is a letter of the runs.
+inline __m512i not_letters(__m512i v) { return simd::avx512::differs_from_set(v, kLetters); }
+
 void mark_tag_words_avx512(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                           std::uint64_t* stops);
-void mark_tag_words_neon(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                         std::uint64_t* stops);
+                           std::uint64_t* stops) {
+  using simd::avx512::but_not;
+  using simd::avx512::differs;
+  using simd::avx512::either;
+  using simd::avx512::or_but_not;
+  using simd::avx512::where_zero;
+  for (std::size_t w = first; w <= last; ++w) {
+    const unsigned char* const q = p + 64 * w;
+    const __m512i v = _mm512_loadu_si512(q);
+    const __m512i before1 = _mm512_loadu_si512(q - 1);
+    const __m512i before2 = _mm512_loadu_si512(q - 2);
+    const __m512i after1 = _mm512_loadu_si512(q + 1);
+    // Zero where the byte is "/" to "9" (a digit or "/") or "N".
+    const __m512i digit_slash_n = _mm512_min_epu8(
+        _mm512_subs_epu8(_mm512_sub_epi8(v, simd::avx512::splat('/')), simd::avx512::splat('9' - '/')),
+        differs(v, 'N'));
+    const __m512i after_n_or_slash = or_but_not(where_zero(differs(v, '-', before1, 'N')),
+                                                where_zero(differs(before1, '/')), where_zero(digit_slash_n));
+    // "VCC" or "GND", as a run of letters of its own. The least of two
+    // differences is zero where either is.
+    const __m512i vcc_gnd =
+        _mm512_min_epu8(_mm512_or_si512(differs(v, 'C', before1, 'C'), differs(before2, 'V')),
+                        _mm512_or_si512(differs(v, 'D', before1, 'N'), differs(before2, 'G')));
+    const __m512i letter_before3 = where_zero(not_letters(_mm512_loadu_si512(q - 3)));
+    // The first letter of a run of four letters or more.
+    const __m512i four_letters =
+        either(_mm512_or_si512(not_letters(v), not_letters(after1)), not_letters(_mm512_loadu_si512(q + 2)),
+               not_letters(_mm512_loadu_si512(q + 3)));
+    const __m512i long_run = but_not(where_zero(four_letters), where_zero(not_letters(before1)));
+    const __m512i slash_cr = where_zero(differs(v, '/', after1, textio::kCarriageReturn));
+    tags[w] = simd::avx512::top_bits(or_but_not(after_n_or_slash, where_zero(vcc_gnd), letter_before3));
+    stops[w] = simd::avx512::top_bits(
+        either(simd::avx512::changed_by_text_mode(v, before1, after1), slash_cr, long_run));
+  }
+}
 
+#endif
+
+}  // namespace
 }  // namespace brdclone

@@ -145,9 +145,10 @@ enum class Walked {
 // there; the line ends of a block are taken at its first lone CR or LF.
 // Stops before any other byte that the text mode changes and before a
 // record that it leaves to rewrite_t_record(), always between two records.
-[[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index) {
+[[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index,
+                                                simd::RewriteLineEnds line_ends) {
   if (fs.unread().empty()) return Walked::kHandedOver;
-  simd::take_line_ends_of_a_lone_start(fs);
+  simd::take_line_ends_of_a_lone_start(fs, line_ends);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at
@@ -169,7 +170,7 @@ enum class Walked {
       if (*p != textio::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
-        simd::take_line_ends(fs);
+        simd::take_line_ends(fs, line_ends);
         return Walked::kLineEndsTaken;
       }
       break;
@@ -220,55 +221,48 @@ enum class Walked {
 
 // The walk over the block, and over the rest of it again once its line ends
 // are taken. Returns true when it has copied the end marker.
-[[gnu::always_inline]] inline bool walk(SourceStream& fs, DestStream& fd, RecordIndex& index) {
+[[gnu::always_inline]] inline bool walk(SourceStream& fs, DestStream& fd, RecordIndex& index,
+                                        simd::RewriteLineEnds line_ends) {
   Walked walked;
-  do walked = walk_block(fs, fd, index);
+  do walked = walk_block(fs, fd, index, line_ends);
   while (walked == Walked::kLineEndsTaken);
   return walked == Walked::kMarkerCopied;
 }
 
 // The walk compiled twice: for any processor, and, where the build has AVX2,
-// for one with AVX2, BMI1 and BMI2, on which a record takes fewer
-// instructions (tzcnt, blsr, and shifts by a count in any register, one
-// instruction each). Only the instruction sets differ, so the compiler
-// inlines the same helpers into both.
-bool scan_from_block(SourceStream& fs, DestStream& fd, RecordIndex& index) { return walk(fs, fd, index); }
+// for one with AVX2, BMI1 and BMI2 (a row's walk_bmi2), on which a record
+// takes fewer instructions (tzcnt, blsr, and shifts by a count in any
+// register, one instruction each). Only the instruction sets differ, so the
+// compiler inlines the same helpers into both.
+using Walk = bool (*)(SourceStream&, DestStream&, RecordIndex&, simd::RewriteLineEnds);
+bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, simd::RewriteLineEnds line_ends) {
+  return walk(fs, fd, index, line_ends);
+}
 #if BRD_HAVE_AVX2
-[[gnu::target("avx2,bmi,bmi2")]] bool scan_from_block_bmi2(SourceStream& fs, DestStream& fd,
-                                                           RecordIndex& index) {
-  return walk(fs, fd, index);
+[[gnu::target("avx2,bmi,bmi2")]] bool walk_bmi2(SourceStream& fs, DestStream& fd, RecordIndex& index,
+                                                simd::RewriteLineEnds line_ends) {
+  return walk(fs, fd, index, line_ends);
 }
 #endif
-
-// The filter with the walk `kWalk`.
-template <bool (*kWalk)(SourceStream&, DestStream&, RecordIndex&)>
-bool patch_board_by(SourceStream& fs, DestStream& fd) {
-  // With the plain marking kernel alone, the fast path would be slower than
-  // the character-by-character filter it stands for.
-  if (fastest_record_kernel().needs == simd::kPlain) return patch_board_plain(fs, fd);
-  RecordIndex index;
-  // After what the fast path takes of the block, one character through the
-  // rules: a byte that the text mode changes, a record that the fast path
-  // leaves, or the first character of the next block.
-  return scan(fs, fd, [&] { return kWalk(fs, fd, index) ? kMarkerCopied : fs.get(); });
-}
-
-constexpr simd::Kernel<PatchBoard> kWalks[] = {
-#if BRD_HAVE_AVX2
-    {"bmi2", simd::kAvx2 | simd::kBmi1 | simd::kBmi2, patch_board_by<scan_from_block_bmi2>},
-#endif
-    {"any", simd::kPlain, patch_board_by<scan_from_block>},
-};
 
 }  // namespace
 
-std::span<const simd::Kernel<PatchBoard>> patch_board_walks() { return kWalks; }
-
-bool patch_board(SourceStream& fs, DestStream& fd) {
-  static PatchBoard chosen = nullptr;
-  if (chosen == nullptr) chosen = simd::fastest(patch_board_walks()).function;
-  return chosen(fs, fd);
+bool patch_board(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
+  // With the plain marking kernel alone, the fast path would be slower than
+  // the character-by-character filter it stands for.
+  if (with.needs == simd::kPlain) return patch_board_plain(fs, fd);
+  Walk walk = walk_any;
+#if BRD_HAVE_AVX2
+  if (with.walk_bmi2) walk = walk_bmi2;
+#endif
+  RecordIndex index(with.mark_records);
+  // After what the fast path takes of the block, one character through the
+  // rules: a byte that the text mode changes, a record that the fast path
+  // leaves, or the first character of the next block.
+  return scan(fs, fd, [&] { return walk(fs, fd, index, with.rewrite_line_ends) ? kMarkerCopied : fs.get(); });
 }
+
+bool patch_board(SourceStream& fs, DestStream& fd) { return patch_board(fs, fd, simd::implementation()); }
 
 namespace {
 

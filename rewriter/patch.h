@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "rewriter/end_marker.h"
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
@@ -21,12 +20,10 @@ namespace brdpatch {
 // rewrite_t_record(), which are the rules, one character at a time.
 bool patch_board(textio::SourceStream& fs, textio::DestStream& fd);
 
-// patch_board() with each walk of the fast path over a block that this build
-// has (compiled for AVX2 with BMI1 and BMI2, and for any processor), best
-// first, as a table of simd/kernels.h: patch_board() takes the first that
-// the processor runs, and the tests take each.
-using PatchBoard = bool (*)(textio::SourceStream& fs, textio::DestStream& fd);
-std::span<const simd::Kernel<PatchBoard>> patch_board_walks();
+// The same with the kernels of `with`, a row of simd::implementations():
+// patch_board() takes the one chosen for the program, the tests each that
+// the processor runs.
+bool patch_board(textio::SourceStream& fs, textio::DestStream& fd, const simd::Implementation& with);
 
 // The same, by the rules alone: a scan that copies up to the next "T" or end
 // marker, and rewrite_t_record() after each "T".

@@ -6,27 +6,22 @@
 namespace brdpatch {
 namespace {
 
-// The filter with each walk of patch_board_walks() (labelled with its name);
-// a walk that this processor cannot run is skipped.
+// The filter with each row of simd::implementations() (labelled with its
+// name); a row that this processor cannot run is skipped.
 void BM_PatchBoard(benchmark::State& state) {
-  const simd::Kernel<PatchBoard>* const walk = bench::row_of(state, patch_board_walks());
-  if (walk == nullptr) return;
+  const simd::Implementation* const row = bench::row_of(state);
+  if (row == nullptr) return;
   bench::measure_filter(state, [&](textio::SourceStream& fs, textio::DestStream& fd) {
-    benchmark::DoNotOptimize(walk->function(fs, fd));
+    benchmark::DoNotOptimize(patch_board(fs, fd, *row));
   });
 }
-BENCHMARK(BM_PatchBoard)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::every_row(b, patch_board_walks().size());
-  b->ArgName("walk");
-});
+BENCHMARK(BM_PatchBoard)->Apply(bench::every_row);
 
-// The marking alone, by each kernel of the family (labelled with its name).
+// The marking alone, by each row's kernel (labelled with its name).
 void BM_MarkRecords(benchmark::State& state) {
-  bench::measure_marking(state, record_kernels(), kRecordLookAround);
+  bench::measure_marking(state, &simd::Implementation::mark_records, kRecordLookAround);
 }
-BENCHMARK(BM_MarkRecords)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::every_row(b, record_kernels().size());
-});
+BENCHMARK(BM_MarkRecords)->Apply(bench::every_row);
 
 }  // namespace
 }  // namespace brdpatch

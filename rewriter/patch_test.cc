@@ -18,8 +18,9 @@ struct Patched {
   bool marker_met;
 };
 
-Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), const std::string& source,
-                   std::size_t chunk) {
+// The board patched by `patcher(fs, fd)`, or with the kernels of `row`.
+template <typename Patcher>
+Patched patch_with(Patcher patcher, const std::string& source, std::size_t chunk) {
   textio::SourceStream fs(std::string_view{source}, chunk);
   textio::Bytes sink;
   textio::DestStream fd(&sink);
@@ -28,18 +29,24 @@ Patched patch_with(bool (*patcher)(textio::SourceStream&, textio::DestStream&), 
   return {std::string(sink.view()), marker_met};
 }
 
+Patched patch_with(const simd::Implementation& row, const std::string& source, std::size_t chunk) {
+  return patch_with(
+      [&row](textio::SourceStream& fs, textio::DestStream& fd) { return patch_board(fs, fd, row); }, source,
+      chunk);
+}
+
 // The board patched by the fast path, which must write what the character-by-character filter
-// alone write, whether the source comes in one block or in small ones, by each of its walks.
+// alone write, whether the source comes in one block or in small ones, with each row of kernels.
 Patched patch(const std::string& source) {
-  Patched fast = patch_with(patch_board, source, 0);
-  for (const simd::Kernel<PatchBoard>& walk : textio::runnable(patch_board_walks())) {
+  Patched fast = patch_with(simd::implementation(), source, 0);
+  for (const simd::Implementation* row : textio::runnable()) {
     for (const std::size_t chunk : {0, 1, 5, 17}) {
-      const Patched pieces = patch_with(walk.function, source, chunk);
-      EXPECT_EQ(pieces.text, fast.text) << walk.name << ", in pieces of " << chunk << ": " << source;
+      const Patched pieces = patch_with(*row, source, chunk);
+      EXPECT_EQ(pieces.text, fast.text) << row->name << ", in pieces of " << chunk << ": " << source;
       EXPECT_EQ(pieces.marker_met, fast.marker_met);
     }
   }
-  const Patched plain = patch_with(patch_board_plain, source, 0);
+  const Patched plain = patch_with(&patch_board_plain, source, 0);
   EXPECT_EQ(plain.text, fast.text) << "by the plain filter: " << source;
   EXPECT_EQ(plain.marker_met, fast.marker_met);
   return fast;
@@ -223,7 +230,8 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
-    textio::expect_kernels_mark_alike(record_kernels(), mark_records_plain, kRecordLookAround, c.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records, mark_records_plain,
+                                      kRecordLookAround, c.source);
   }
   struct Long {
     std::string what, source, output;
@@ -238,10 +246,11 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   for (const Long& b : boards) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(patch(b.source).text, b.output);
-    for (const simd::Kernel<PatchBoard>& walk : textio::runnable(patch_board_walks())) {
-      EXPECT_EQ(patch_with(walk.function, b.source, textio::kBlockSize).text, b.output) << walk.name;
+    for (const simd::Implementation* row : textio::runnable()) {
+      EXPECT_EQ(patch_with(*row, b.source, textio::kBlockSize).text, b.output) << row->name;
     }
-    textio::expect_kernels_mark_alike(record_kernels(), mark_records_plain, kRecordLookAround, b.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records, mark_records_plain,
+                                      kRecordLookAround, b.source);
   }
 }
 

@@ -9,42 +9,29 @@
 #include <cstdint>
 #include <span>
 
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "simd/mark_index.h"
 #include "textio/source_stream.h"
 
 namespace brdpatch {
 
-// The marks of byte i of the `n` bytes at `p` (bit 0 the scan's, bit 1 the
-// fields'), by the definition; a byte beyond the block is none:
-// - scan: a "T" followed by "0", "1", "T", the end marker or a byte that
-//   the text mode changes (or by nothing, at the end of the block), since
-//   any other "T" and the character after it come out as they are; the end
-//   marker;
-// - fields: a space; the end marker;
-// - both: a Ctrl-Z, a CR not followed by an LF, an LF that does not follow
-//   a CR.
-unsigned record_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
-
-// The marks of the whole block of `n` bytes at `p`, byte by byte: the
-// definition that the kernels are held to.
+// The marks of the whole block of `n` bytes at `p` (bit 0 the scan's, bit 1
+// the fields'), byte by byte by record_marks_of() (rewriter/record_kernel.h):
+// the definition that the kernels are held to.
 void mark_records_plain(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* fields);
 
 // How far the record kernels look on each side of a word: one byte.
 inline constexpr std::size_t kRecordLookAround = 1;
 
-// The family of record marking kernels (simd::MarkWords), best first; the
-// last, "plain", marks byte by byte.
-std::span<const simd::Kernel<simd::MarkWords>> record_kernels();
-// The one that this processor runs fastest, chosen at the first call.
-const simd::Kernel<simd::MarkWords>& fastest_record_kernel();
-
 class RecordIndex {
  public:
+  // An index whose marks `kernel` (a row's mark_records) makes.
+  explicit RecordIndex(simd::MarkWords kernel) : kernel_(kernel) {}
+
   // Marks the part of the current block of `fs` that its unread bytes start
   // in, unless it is marked already.
   void index(const textio::SourceStream& fs) {
-    if (marks_.index(fs, fastest_record_kernel().function, kRecordLookAround))
+    if (marks_.index(fs, kernel_, kRecordLookAround))
       scan_marks_.start(marks_.part(), marks_.marks(true), marks_.base());
   }
 
@@ -63,6 +50,7 @@ class RecordIndex {
   std::uint64_t field_marks_of_word(const unsigned char* at) const { return marks_.word_at(false, at); }
 
  private:
+  simd::MarkWords kernel_;
   simd::MarkIndex marks_;
   simd::MarkList scan_marks_;
 };

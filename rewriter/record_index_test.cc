@@ -41,7 +41,8 @@ TEST(RecordIndexTest, WhatIsMarked) {
 
 TEST(RecordIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the bytes that are marked.
-  textio::expect_kernels_mark_random_blocks_alike(record_kernels(), mark_records_plain, kRecordLookAround,
+  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_records, mark_records_plain,
+                                                  kRecordLookAround,
                                                   "T01^ \r\n\x1A"
                                                   "ab");
 }

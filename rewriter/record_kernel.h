@@ -1,9 +1,8 @@
-// The record marking kernel, written once over a vector type V (simd::Sse2,
-// simd::Avx2, simd::Neon) and instantiated for each in a file of its own, compiled for
-// that instruction set: record_index_sse2.cc and record_index_avx2.cc, each
-// a row of record_kernels(). AVX-512's kernel (record_index_avx512.cc) tests
-// the same bytes in its own way. record_index.cc takes only the
-// declarations at the end.
+// brdpatch's record marks, written once over a vector type V (simd::Sse2,
+// simd::Avx2, simd::Neon), with AVX-512's own kernel and the definition byte
+// by byte that the kernels are held to. A file of kernels (simd/kernels_<set>.cc)
+// instantiates them for its instruction set; record_index.cc takes the
+// definition.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +14,36 @@
 #include "rewriter/end_marker.h"
 #include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
+#if defined(__AVX512BW__)
+#include "simd/avx512.h"
+#endif
 
 namespace brdpatch {
+
+// Each file that includes this one has a copy of its own (an unnamed
+// namespace), so that none compiled for AVX2 serves another file.
+namespace {
+
+// The marks of byte i of the `n` bytes at `p` (bit 0 the scan's, bit 1 the
+// fields'), by the definition; a byte beyond the block is none:
+// - scan: a "T" followed by "0", "1", "T", the end marker or a byte that
+//   the text mode changes (or by nothing, at the end of the block), since
+//   any other "T" and the character after it come out as they are; the end
+//   marker;
+// - fields: a space; the end marker;
+// - both: a Ctrl-Z, a CR not followed by an LF, an LF that does not follow
+//   a CR.
+constexpr unsigned record_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
+  const unsigned char c = p[i];
+  const int after = i + 1 < n ? p[i + 1] : -1;
+  const bool changed = simd::changed_by_text_mode(c, i > 0 ? p[i - 1] : -1, after);
+  const bool record_t =
+      c == 'T' && (after == '0' || after == '1' || after == 'T' || after == kEndMarker ||
+                   after == textio::kCarriageReturn || after == '\n' || after == textio::kCtrlZ || after < 0);
+  const bool scan = changed || c == kEndMarker || record_t;
+  const bool field = changed || c == kEndMarker || c == ' ';
+  return (scan ? 1U : 0U) | (field ? 2U : 0U);
+}
 
 // The marks of words `first` to `last` of the block at `p` (each with a byte
 // on either side of it in the block), as record_marks_of() defines them,
@@ -50,14 +77,34 @@ void mark_record_words(const unsigned char* p, std::size_t first, std::size_t la
   }
 }
 
-// The instantiations, each in its own file.
-void mark_record_words_sse2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                            std::uint64_t* fields);
-void mark_record_words_avx2(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                            std::uint64_t* fields);
+#if defined(__AVX512BW__)
+// The same marks 64 bytes at once, for AVX-512 (-mavx512bw and the rest of
+// BRD_FLAGS_avx512), each condition as the top bit of its byte until the
+// two kinds of marks (simd/avx512.h says why).
 void mark_record_words_avx512(const unsigned char* p, std::size_t first, std::size_t last,
-                              std::uint64_t* scan, std::uint64_t* fields);
-void mark_record_words_neon(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* scan,
-                            std::uint64_t* fields);
+                              std::uint64_t* scan, std::uint64_t* fields) {
+  using simd::avx512::differs;
+  using simd::avx512::where_zero;
+  // The bytes after a "T" that may start a record or end the scan, each at
+  // its low half, but Ctrl-Z, whose low half is the LF's.
+  static constexpr simd::avx512::ByteSet kRecordStarts = simd::avx512::byte_set(
+      {'0', '1', 3, 2, 'T', 4, 7, 6, 9, 8, '\n', 10, 13, textio::kCarriageReturn, kEndMarker, 14});
+  for (std::size_t word = first; word <= last; ++word) {
+    const unsigned char* const q = p + word * 64;
+    const __m512i v = _mm512_loadu_si512(q);
+    const __m512i before = _mm512_loadu_si512(q - 1);
+    const __m512i after = _mm512_loadu_si512(q + 1);
+    const __m512i stop = _mm512_or_si512(simd::avx512::changed_by_text_mode(v, before, after),
+                                         where_zero(differs(v, kEndMarker)));
+    // The least of two differences is zero where either is.
+    const __m512i record_start =
+        _mm512_min_epu8(simd::avx512::differs_from_set(after, kRecordStarts), differs(after, textio::kCtrlZ));
+    const __m512i record_t = _mm512_or_si512(differs(v, 'T'), record_start);
+    scan[word] = simd::avx512::top_bits(stop) | simd::avx512::zero_bytes(record_t);
+    fields[word] = simd::avx512::top_bits(_mm512_or_si512(stop, where_zero(differs(v, ' '))));
+  }
+}
+#endif
 
+}  // namespace
 }  // namespace brdpatch

@@ -42,27 +42,4 @@ unsigned char* insert_after_marked_moves(unsigned char* out, const unsigned char
   return out + kWordBytes + added;
 }
 
-namespace {
-
-constexpr Kernel<InsertAfterMarked> kInsertKernels[] = {
-#if BRD_HAVE_AVX512
-    {"avx512", kAvx512Kernel, insert_after_marked_avx512},
-#endif
-#if BRD_HAVE_AVX2
-    {"avx2", kAvx2Kernel, insert_after_marked_avx2},
-#endif
-    {"moves", kPlain, insert_after_marked_moves},
-    {"plain", kPlain, insert_after_marked_plain},
-};
-
-}  // namespace
-
-std::span<const Kernel<InsertAfterMarked>> insert_kernels() { return kInsertKernels; }
-
-InsertAfterMarked fastest_insert() {
-  static InsertAfterMarked chosen = nullptr;
-  if (chosen == nullptr) chosen = fastest(insert_kernels()).function;
-  return chosen;
-}
-
 }  // namespace simd

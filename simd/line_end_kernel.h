@@ -1,9 +1,7 @@
 // The line-end kernel, written once over a vector type V (simd::Sse2,
-// simd::Avx2, simd::Neon) and instantiated for each in a file of its own,
-// compiled for that instruction set: line_ends_sse2.cc, line_ends_avx2.cc
-// and line_ends_neon.cc, each a row of line_end_kernels(). AVX-512 has a
-// kernel of its own (line_ends_avx512.cc), which moves a word's bytes by
-// compression and expansion, not mark by mark.
+// simd::Avx2, simd::Neon), and AVX-512's own, which moves a word's bytes by
+// compression and expansion, not mark by mark. A file of kernels
+// (simd/kernels_<set>.cc) instantiates them for its instruction set.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +13,9 @@
 // (simd/text_mode_bytes.h gives each file a copy of its own.)
 #include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
+#if defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
 
 namespace simd {
 
@@ -57,8 +58,6 @@ inline unsigned char* rewrite_marked_word(const unsigned char* word, std::uint64
   return out + (word + 64 - from);
 }
 
-}  // namespace
-
 // Words `first` to `last` of the text at `p` rewritten at `out` (see
 // RewriteLineEnds), the lone CRs and LFs of each found V::kWidth bytes at
 // a time, each byte with the one before it and the one after it.
@@ -83,14 +82,69 @@ unsigned char* rewrite_line_end_words(const unsigned char* p, std::size_t first,
   return out;
 }
 
-// AVX-512's kernel, and the instantiations, each in its own file.
-unsigned char* rewrite_line_end_words_avx512(const unsigned char* p, std::size_t first, std::size_t last,
-                                             unsigned char* out);
-unsigned char* rewrite_line_end_words_sse2(const unsigned char* p, std::size_t first, std::size_t last,
-                                           unsigned char* out);
-unsigned char* rewrite_line_end_words_avx2(const unsigned char* p, std::size_t first, std::size_t last,
-                                           unsigned char* out);
-unsigned char* rewrite_line_end_words_neon(const unsigned char* p, std::size_t first, std::size_t last,
-                                           unsigned char* out);
+#if defined(__AVX512BW__)
+// The same for AVX-512 (-mavx512bw and the rest of BRD_FLAGS_avx512): a
+// word's lone CRs go in one compression, and its lone LFs take their CRs in
+// two expansions, as in insert_after_marked_avx512(), not in a move for
+// each. A board's lines end in one way, so the test of which kinds a word
+// holds is one that the processor guesses right.
+// In a space of two bits a byte, byte i takes bit 2i + 1 and the CR before
+// it, if it has one, bit 2i; packing the bits taken keeps their order, so
+// the odd ones among them, packed, are where the bytes themselves go: the
+// bytes of an expansion of 32 bytes with a CR before each in `marked`.
+inline __mmask64 own_bytes_after_crs(std::uint64_t marked) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  constexpr std::uint64_t kOdd = ~kEven;
+  return _pext_u64(kOdd, kOdd | _pdep_u64(marked, kEven));
+}
 
+inline unsigned char* rewrite_line_end_words_avx512(const unsigned char* p, std::size_t first,
+                                                    std::size_t last, unsigned char* out) {
+  const __m512i crs = _mm512_set1_epi8(static_cast<char>(textio::kCarriageReturn));
+  const __m512i lfs = _mm512_set1_epi8('\n');
+  constexpr std::uint64_t kLow = 0xFFFFFFFF;
+  for (std::size_t w = first; w <= last; ++w) {
+    const unsigned char* const word = p + w * 64;
+    const __m512i v = _mm512_loadu_si512(word);
+    const __mmask64 lone_cr =
+        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, crs), _mm512_loadu_si512(word + 1), lfs);
+    const __mmask64 lone_lf =
+        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_loadu_si512(word - 1), crs);
+    if (lone_cr == 0) {
+      // A CR before each lone LF, half a word at a time, so that each
+      // half with its CRs fits in a vector.
+      const std::uint64_t low = lone_lf & kLow;
+      const std::uint64_t high = lone_lf >> 32;
+      _mm512_storeu_si512(out, _mm512_mask_expandloadu_epi8(crs, own_bytes_after_crs(low), word));
+      out += 32 + _mm_popcnt_u64(low);
+      _mm512_storeu_si512(out, _mm512_mask_expandloadu_epi8(crs, own_bytes_after_crs(high), word + 32));
+      out += 32 + _mm_popcnt_u64(high);
+      continue;
+    }
+    // The bytes but the lone CRs, and the lone LFs among them.
+    const std::uint64_t kept = ~static_cast<std::uint64_t>(lone_cr);
+    const auto kept_bytes = static_cast<std::size_t>(_mm_popcnt_u64(kept));
+    const __m512i bytes = _mm512_maskz_compress_epi8(kept, v);
+    if (lone_lf == 0) {
+      _mm512_storeu_si512(out, bytes);
+      out += kept_bytes;
+      continue;
+    }
+    // As above, from the kept bytes; those past them are stored but not
+    // counted.
+    const std::uint64_t marked = _pext_u64(lone_lf, kept);
+    const std::uint64_t low = marked & kLow;
+    const std::uint64_t high = marked >> 32;
+    _mm512_storeu_si512(out, _mm512_mask_expand_epi8(crs, own_bytes_after_crs(low), bytes));
+    out += (kept_bytes < 32 ? kept_bytes : 32) + _mm_popcnt_u64(low);
+    const __m512i upper = _mm512_maskz_compress_epi8(~kLow, bytes);
+    _mm512_storeu_si512(out, _mm512_mask_expand_epi8(crs, own_bytes_after_crs(high), upper));
+    out += (kept_bytes > 32 ? kept_bytes - 32 : 0) + _mm_popcnt_u64(high);
+  }
+  return out;
+}
+
+#endif
+
+}  // namespace
 }  // namespace simd

@@ -31,10 +31,10 @@ unsigned char* rewrite_bytes(const unsigned char* p, std::size_t n, std::size_t 
   return out;
 }
 
-// The plain kernel: each word's marks byte by byte by line_end_marks_of(),
-// each byte with its neighbours (the text goes on past the word).
-unsigned char* rewrite_line_end_words_plain(const unsigned char* p, std::size_t first, std::size_t last,
-                                            unsigned char* out) {
+}  // namespace
+
+unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
+                                               unsigned char* out) {
   constexpr std::size_t kNoEnd = ~std::size_t{0};
   for (std::size_t w = first; w <= last; ++w) {
     std::uint64_t crs = 0;
@@ -47,32 +47,6 @@ unsigned char* rewrite_line_end_words_plain(const unsigned char* p, std::size_t 
     out = rewrite_marked_word(p + w * 64, crs, lfs, out);
   }
   return out;
-}
-
-constexpr Kernel<RewriteLineEnds> kLineEndKernels[] = {
-#if BRD_HAVE_AVX512
-    {"avx512", kAvx512Kernel, rewrite_line_end_words_avx512},
-#endif
-#if BRD_HAVE_AVX2
-    {"avx2", kAvx2Kernel, rewrite_line_end_words_avx2},
-#endif
-#if BRD_HAVE_SSE2
-    {"sse2", kSse2, rewrite_line_end_words_sse2},
-#endif
-#if BRD_HAVE_NEON
-    {"neon", kNeon, rewrite_line_end_words_neon},
-#endif
-    {"plain", kPlain, rewrite_line_end_words_plain},
-};
-
-}  // namespace
-
-std::span<const Kernel<RewriteLineEnds>> line_end_kernels() { return kLineEndKernels; }
-
-const Kernel<RewriteLineEnds>& fastest_line_end_kernel() {
-  static const Kernel<RewriteLineEnds>* chosen = nullptr;
-  if (chosen == nullptr) chosen = &fastest(line_end_kernels());
-  return *chosen;
 }
 
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
@@ -99,18 +73,17 @@ bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes) {
   return false;
 }
 
-void take_line_ends_of_a_lone_start(textio::SourceStream& fs) {
+void take_line_ends_of_a_lone_start(textio::SourceStream& fs, RewriteLineEnds kernel) {
   const std::span<const unsigned char> unread = fs.unread();
   if (!fs.rewritten() && unread.data() - fs.block().data() <= 1 && starts_with_a_lone_line_end(unread))
-    take_line_ends(fs);
+    take_line_ends(fs, kernel);
 }
 
-void take_line_ends(textio::SourceStream& fs) {
+void take_line_ends(textio::SourceStream& fs, RewriteLineEnds kernel) {
   if (fs.rewritten()) return;
   unsigned char* const out = fs.rewrite_space().data();
   const std::span<const unsigned char> unread = fs.unread();
-  unsigned char* const end =
-      rewrite_line_ends(unread.data(), unread.size(), out, fastest_line_end_kernel().function);
+  unsigned char* const end = rewrite_line_ends(unread.data(), unread.size(), out, kernel);
   fs.take_rewritten(static_cast<std::size_t>(end - out));
 }
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "textio/source_stream.h"
 #include "textio/text_mode.h"
 
@@ -25,30 +25,23 @@ namespace simd {
 // them is none.
 unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
 
-// A kernel that rewrites words `first` to `last` of the text at `p` at
-// `out`, each with a byte before it and the 64 bytes after it in the text,
-// as rewrite_line_ends() does, and returns the end of what they come to.
-using RewriteLineEnds = unsigned char* (*)(const unsigned char* p, std::size_t first, std::size_t last,
-                                           unsigned char* out);
-
-// The family of line-end kernels, best first; the last, "plain", finds the
-// lone CRs and LFs byte by byte.
-std::span<const Kernel<RewriteLineEnds>> line_end_kernels();
-// The one that this processor runs fastest, chosen at the first call.
-const Kernel<RewriteLineEnds>& fastest_line_end_kernel();
+// The plain line-end kernel (RewriteLineEnds): each word's marks byte by
+// byte by line_end_marks_of(), each byte with its neighbours.
+unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
+                                               unsigned char* out);
 
 // The `n` bytes at `p` rewritten at `out`, up to and with the first Ctrl-Z
 // (after which the text mode reads nothing): each LF not after a CR as CR
 // LF, each CR not before an LF left out. Returns the end of what they come
 // to; `out` has room for 2n bytes, and textio::SourceStream::kRewriteSpare
-// more for its stores. The inner words by `kernel` (a row of
-// line_end_kernels()), the first and the last two byte by byte.
+// more for its stores. The inner words by `kernel` (a row's
+// rewrite_line_ends), the first and the last two byte by byte.
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
                                  RewriteLineEnds kernel);
 
-// Rewrites the unread bytes of the current block of `fs` so, unless they are
-// rewritten already.
-void take_line_ends(textio::SourceStream& fs);
+// Rewrites the unread bytes of the current block of `fs` so by `kernel`,
+// unless they are rewritten already.
+void take_line_ends(textio::SourceStream& fs, RewriteLineEnds kernel);
 
 // The first CR or LF in the first kLineEndLook bytes of `bytes` is a lone
 // one.
@@ -59,7 +52,7 @@ bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes);
 // of each), takes its line ends if it starts with a lone CR or LF: a block
 // that starts so most likely ends all its lines so, and is rewritten before
 // a fast path marks it, not at the first mark.
-void take_line_ends_of_a_lone_start(textio::SourceStream& fs);
+void take_line_ends_of_a_lone_start(textio::SourceStream& fs, RewriteLineEnds kernel);
 
 // A lone CR or LF at `at`, by the marks of the part of a block from `base`
 // to `end`, is one in the block too: no CR LF that the part's edge cuts in

@@ -12,19 +12,19 @@
 namespace simd {
 namespace {
 
-// Times the kernel of line_end_kernels() whose place is the benchmark's
-// argument over a 16 MiB board of `kind`; one this processor cannot run is
+// Times the line-end kernel of the row whose place is the benchmark's
+// argument over a 16 MiB board of `kind`; a row this processor cannot run is
 // skipped.
 void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
-  const Kernel<RewriteLineEnds>* const kernel = bench::row_of(state, line_end_kernels());
-  if (kernel == nullptr) return;
+  const Implementation* const row = bench::row_of(state);
+  if (row == nullptr) return;
   const std::string board = bench::board_text(std::size_t{16} << 20, kind);
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   std::vector<unsigned char> out(2 * textio::kBlockSize + textio::SourceStream::kRewriteSpare);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
       const std::size_t n = std::min(textio::kBlockSize, board.size() - at);
-      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), kernel->function));
+      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), row->rewrite_line_ends));
     }
     benchmark::DoNotOptimize(out.data());
   }
@@ -32,14 +32,10 @@ void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
 }
 
 void BM_RewriteLfLineEnds(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kLf); }
-BENCHMARK(BM_RewriteLfLineEnds)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::every_row(b, line_end_kernels().size());
-});
+BENCHMARK(BM_RewriteLfLineEnds)->Apply(bench::every_row);
 
 void BM_RewriteLoneCrs(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kCr); }
-BENCHMARK(BM_RewriteLoneCrs)->Apply([](benchmark::internal::Benchmark* b) {
-  bench::every_row(b, line_end_kernels().size());
-});
+BENCHMARK(BM_RewriteLoneCrs)->Apply(bench::every_row);
 
 }  // namespace
 }  // namespace simd

@@ -77,10 +77,10 @@ TEST(LineEndsTest, RewriteReadsAsTheText) {
     while (board.size() < std::size_t{3} * 64 * 1024) board += std::string("T0 1 2 3") + line_end;
     texts.push_back(board);
   }
-  for (const Kernel<RewriteLineEnds>& kernel : textio::runnable(line_end_kernels())) {
+  for (const Implementation* row : textio::runnable()) {
     for (const std::string& bytes : texts) {
-      ASSERT_EQ(rewritten(bytes, kernel.function), rewritten_by_the_model(bytes))
-          << kernel.name << ": " << testing::PrintToString(bytes.substr(0, 300));
+      ASSERT_EQ(rewritten(bytes, row->rewrite_line_ends), rewritten_by_the_model(bytes))
+          << row->name << ": " << testing::PrintToString(bytes.substr(0, 300));
     }
   }
 }
@@ -118,7 +118,7 @@ TEST(LineEndsTest, TakenAtTheStartOfABlockThatStartsWithALoneLineEnd) {
   for (const auto& c : cases) {
     textio::SourceStream fs(std::string_view{c.bytes});
     for (int i = 0; i < c.read; ++i) fs.get();
-    take_line_ends_of_a_lone_start(fs);
+    take_line_ends_of_a_lone_start(fs, implementation().rewrite_line_ends);
     EXPECT_EQ(fs.rewritten(), c.taken) << testing::PrintToString(c.bytes) << " after " << c.read;
   }
 }
@@ -130,13 +130,13 @@ TEST(LineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
   textio::SourceStream fs(std::string_view{bytes});
   ASSERT_EQ(fs.get(), 'a');
   const std::uint64_t block = fs.block_number();
-  take_line_ends(fs);
+  take_line_ends(fs, implementation().rewrite_line_ends);
   EXPECT_TRUE(fs.rewritten());
   EXPECT_NE(fs.block_number(), block);
   const std::span<const unsigned char> unread = fs.unread();
   EXPECT_EQ(std::string(unread.data(), unread.data() + unread.size()), "b\r\ncdef\r\ngh\r\n\x1A");
   // Taken once: the bytes that are rewritten already stay.
-  take_line_ends(fs);
+  take_line_ends(fs, implementation().rewrite_line_ends);
   EXPECT_EQ(fs.unread().data(), unread.data());
   std::string text;
   for (int c = fs.get(); c != textio::SourceStream::kEnd; c = fs.get()) text.push_back(static_cast<char>(c));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "simd/implementation.h"
 #include "simd/word.h"
 #include "textio/source_stream.h"
 
@@ -203,12 +204,6 @@ class MarkList {
   std::size_t at_ = 0;             // the next place to take
   std::array<std::uint32_t, kListed + 1> places_{};
 };
-
-// A kernel that sets two kinds of marks of words `first` to `last` of the
-// block at `p`, each word with `look_around` bytes (the kernel's family's
-// figure) on either side of it.
-using MarkWords = void (*)(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* one,
-                           std::uint64_t* other);
 
 // The byte that a kernel sees beyond the edges of a block: a Ctrl-Z, which
 // both families' rules take as they take no byte at all (it ends no

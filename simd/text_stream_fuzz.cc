@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string read;
     for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) {
       read.push_back(static_cast<char>(c));
-      simd::take_line_ends(in);
+      simd::take_line_ends(in, simd::implementation().rewrite_line_ends);
     }
     require(read == text);
   }

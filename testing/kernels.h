@@ -1,5 +1,5 @@
-// Test support: each kernel of a family that this processor runs, and the
-// marking kernels held to their plain definitions over random blocks of
+// Test support: each row of the implementations that this processor runs,
+// and the marking kernels held to their plain definitions over random blocks of
 // every length up to 300 bytes, so that the 64-byte words and their edges
 // are crossed at every offset.
 #pragma once
@@ -9,26 +9,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "simd/kernels.h"
+#include "simd/implementation.h"
 #include "simd/mark_index.h"
 
 namespace textio {
 
-// The kernels of `table` that this processor runs, best first.
-template <typename Function>
-std::vector<simd::Kernel<Function>> runnable(std::span<const simd::Kernel<Function>> table) {
-  std::vector<simd::Kernel<Function>> kernels;
-  for (const simd::Kernel<Function>& kernel : table) {
-    if (simd::processor_has(kernel.needs)) kernels.push_back(kernel);
+// The rows of simd::implementations() that this processor runs, best first.
+inline std::vector<const simd::Implementation*> runnable() {
+  std::vector<const simd::Implementation*> rows;
+  for (const simd::Implementation* row : simd::implementations()) {
+    if (simd::processor_has(row->needs)) rows.push_back(row);
   }
-  return kernels;
+  return rows;
 }
+
+// A family of marking kernels: one of the rows' members.
+using MarkFamily = simd::MarkWords simd::Implementation::*;
 
 // Two kinds of marks of a block, 64 bytes a word: the first kind's words,
 // then the second's.
@@ -60,30 +61,29 @@ inline Marks kernel_marks(simd::MarkWords kernel, std::size_t look_around, const
                   bytes);
 }
 
-// Every kernel of `table` that this processor runs marks `bytes` as `plain`
-// (the family's definition over a whole block) does.
+// The kernel of `family` of every row that this processor runs marks
+// `bytes` as `plain` (the family's definition over a whole block) does.
 template <typename Plain>
-void expect_kernels_mark_alike(std::span<const simd::Kernel<simd::MarkWords>> table, Plain plain,
-                               std::size_t look_around, const std::string& bytes) {
+void expect_kernels_mark_alike(MarkFamily family, Plain plain, std::size_t look_around,
+                               const std::string& bytes) {
   const Marks defined = marks_of(plain, bytes);
-  for (const simd::Kernel<simd::MarkWords>& kernel : runnable(table)) {
-    ASSERT_EQ(kernel_marks(kernel.function, look_around, bytes), defined)
-        << kernel.name << ": " << testing::PrintToString(bytes);
+  for (const simd::Implementation* row : runnable()) {
+    ASSERT_EQ(kernel_marks(row->*family, look_around, bytes), defined)
+        << row->name << ": " << testing::PrintToString(bytes);
   }
 }
 
 // The same over random bytes drawn from `alphabet`, which should be rich in
 // marked ones.
 template <typename Plain>
-void expect_kernels_mark_random_blocks_alike(std::span<const simd::Kernel<simd::MarkWords>> table,
-                                             Plain plain, std::size_t look_around,
+void expect_kernels_mark_random_blocks_alike(MarkFamily family, Plain plain, std::size_t look_around,
                                              std::string_view alphabet) {
   std::mt19937 random(20261221);
   for (std::size_t size = 0; size < 300; ++size) {
     for (int round = 0; round < 20; ++round) {
       std::string bytes(size, ' ');
       for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-      expect_kernels_mark_alike(table, plain, look_around, bytes);
+      expect_kernels_mark_alike(family, plain, look_around, bytes);
       if (testing::Test::HasFatalFailure()) return;
     }
   }
