@@ -202,7 +202,7 @@ void mark_tag_words_avx512(const unsigned char* p, std::size_t first, std::size_
     const __m512i slash_cr = where_zero(differs(v, '/', after1, textio::kCarriageReturn));
     tags[w] = simd::avx512::top_bits(or_but_not(after_n_or_slash, where_zero(vcc_gnd), letter_before3));
     stops[w] = simd::avx512::top_bits(
-        either(simd::avx512::changed_by_text_mode(v, before1, after1), slash_cr, long_run));
+        either(simd::changed_by_text_mode<simd::Avx512>(v, before1, after1), slash_cr, long_run));
   }
 }
 

@@ -94,7 +94,7 @@ void mark_record_words_avx512(const unsigned char* p, std::size_t first, std::si
     const __m512i v = _mm512_loadu_si512(q);
     const __m512i before = _mm512_loadu_si512(q - 1);
     const __m512i after = _mm512_loadu_si512(q + 1);
-    const __m512i stop = _mm512_or_si512(simd::avx512::changed_by_text_mode(v, before, after),
+    const __m512i stop = _mm512_or_si512(simd::changed_by_text_mode<simd::Avx512>(v, before, after),
                                          where_zero(differs(v, kEndMarker)));
     // The least of two differences is zero where either is.
     const __m512i record_start =

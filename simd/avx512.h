@@ -41,16 +41,6 @@ inline __m512i or_but_not(__m512i a, __m512i b, __m512i c) {
   return _mm512_ternarylogic_epi32(a, b, c, 0xF4);
 }
 
-// The bytes of `v`, as top bits, that the text mode changes: Ctrl-Z, a CR
-// not followed by an LF, an LF that does not follow a CR; `before` and
-// `after` are the 64 bytes a byte before and after `v`.
-inline __m512i changed_by_text_mode(__m512i v, __m512i before, __m512i after) {
-  constexpr unsigned char kCr = textio::kCarriageReturn;
-  const __m512i ctrl_z_or_lone_cr = or_but_not(where_zero(differs(v, textio::kCtrlZ)),
-                                               where_zero(differs(v, kCr)), where_zero(differs(after, '\n')));
-  return or_but_not(ctrl_z_or_lone_cr, where_zero(differs(v, '\n')), where_zero(differs(before, kCr)));
-}
-
 // One bit a byte: the bytes whose top bit is set, and the bytes that are zero.
 inline std::uint64_t top_bits(__m512i v) { return _mm512_movepi8_mask(v); }
 inline std::uint64_t zero_bytes(__m512i v) { return _mm512_testn_epi8_mask(v, v); }
@@ -74,3 +64,25 @@ inline __m512i differs_from_set(__m512i x, const ByteSet& set) {
 }
 
 }  // namespace simd::avx512
+
+namespace simd {
+
+// The vector operations of simd/sse2.h for AVX-512, sixty-four bytes at a
+// time, with each condition held as the top bit of its byte, so that the
+// rules written once over a vector type (simd/text_mode_bytes.h) serve
+// AVX-512's kernels too.
+struct Avx512 {
+  using Vector = __m512i;
+  static constexpr std::size_t kWidth = 64;
+
+  static Vector load(const unsigned char* p) { return _mm512_loadu_si512(p); }
+  static Vector is(Vector v, unsigned char c) { return avx512::where_zero(avx512::differs(v, c)); }
+  // In the compiler's own vector operators, which it joins three at a time
+  // into one ternary logic instruction where it can.
+  static Vector either(Vector a, Vector b) { return a | b; }
+  static Vector both(Vector a, Vector b) { return a & b; }
+  static Vector but_not(Vector a, Vector b) { return a & ~b; }
+  static std::uint64_t bits(Vector v) { return avx512::top_bits(v); }
+};
+
+}  // namespace simd

@@ -14,7 +14,7 @@
 #include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 #if defined(__AVX512BW__)
-#include <immintrin.h>
+#include "simd/avx512.h"
 #endif
 
 namespace simd {
@@ -101,15 +101,12 @@ inline __mmask64 own_bytes_after_crs(std::uint64_t marked) {
 inline unsigned char* rewrite_line_end_words_avx512(const unsigned char* p, std::size_t first,
                                                     std::size_t last, unsigned char* out) {
   const __m512i crs = _mm512_set1_epi8(static_cast<char>(textio::kCarriageReturn));
-  const __m512i lfs = _mm512_set1_epi8('\n');
   constexpr std::uint64_t kLow = 0xFFFFFFFF;
   for (std::size_t w = first; w <= last; ++w) {
     const unsigned char* const word = p + w * 64;
     const __m512i v = _mm512_loadu_si512(word);
-    const __mmask64 lone_cr =
-        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, crs), _mm512_loadu_si512(word + 1), lfs);
-    const __mmask64 lone_lf =
-        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_loadu_si512(word - 1), crs);
+    const std::uint64_t lone_cr = Avx512::bits(lone_crs<Avx512>(v, Avx512::load(word + 1)));
+    const std::uint64_t lone_lf = Avx512::bits(lone_lfs<Avx512>(v, Avx512::load(word - 1)));
     if (lone_cr == 0) {
       // A CR before each lone LF, half a word at a time, so that each
       // half with its CRs fits in a vector.
