@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "generator/tag_index.h"
-#include "simd/bulk_copy.h"
 #include "simd/implementation.h"
 #include "simd/insert.h"
 #include "simd/line_ends.h"
 #include "simd/stop_set.h"
+#include "textio/bulk_copy.h"
+#include "textio/take_line_ends.h"
 #include "textio/text_mode.h"
 
 namespace brdclone {
@@ -77,7 +78,7 @@ void copy_tagged_plain(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, c
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   for (;;) {
-    const int ch = state == 0 ? simd::copy_to_stop(kPatternStarts, s_ptr, d_ptr) : s_ptr.get();
+    const int ch = state == 0 ? textio::copy_to_stop(kPatternStarts, s_ptr, d_ptr) : s_ptr.get();
     if (ch == textio::SourceStream::kEnd) break;
     state = put_tagged(d_ptr, ch, n, state);
   }
@@ -111,7 +112,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
                         TagIndex& index, const simd::Implementation& with, bool& line_ends_taken) {
   line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
-  simd::take_line_ends_of_a_lone_start(s_ptr, with.rewrite_line_ends);
+  textio::take_line_ends_of_a_lone_start(s_ptr, with.rewrite_line_ends);
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();
@@ -166,7 +167,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
       // line ends, taken from here.
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       s_ptr.skip(static_cast<std::size_t>(p - start));
-      simd::take_line_ends(s_ptr, with.rewrite_line_ends);
+      textio::take_line_ends(s_ptr, with.rewrite_line_ends);
       line_ends_taken = true;
       return state;
     }

@@ -45,7 +45,9 @@ class TagIndex {
 
   // Works out the marks of the part of the current block of `fs` that its
   // unread bytes start in, unless they are there.
-  void index(const textio::SourceStream& fs) { marks_.index(fs, kernel_, kTagLookAround); }
+  void index(const textio::SourceStream& fs) {
+    marks_.index(fs.unread(), fs.block_number(), kernel_, kTagLookAround);
+  }
 
   const unsigned char* base() const { return marks_.base(); }
   const unsigned char* end() const { return marks_.end(); }

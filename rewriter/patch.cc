@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "rewriter/record_index.h"
-#include "simd/bulk_copy.h"
 #include "simd/line_ends.h"
 #include "simd/stop_set.h"
+#include "textio/bulk_copy.h"
+#include "textio/take_line_ends.h"
 #include "textio/text_mode.h"
 
 namespace brdpatch {
@@ -53,7 +54,7 @@ bool scan(SourceStream& fs, DestStream& fd, Next next) {
 }  // namespace
 
 bool patch_board_plain(SourceStream& fs, DestStream& fd) {
-  return scan(fs, fd, [&] { return simd::copy_to_stop(kScanStops, fs, fd); });
+  return scan(fs, fd, [&] { return textio::copy_to_stop(kScanStops, fs, fd); });
 }
 
 namespace {
@@ -148,7 +149,7 @@ enum class Walked {
 [[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index,
                                                 simd::RewriteLineEnds line_ends) {
   if (fs.unread().empty()) return Walked::kHandedOver;
-  simd::take_line_ends_of_a_lone_start(fs, line_ends);
+  textio::take_line_ends_of_a_lone_start(fs, line_ends);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at
@@ -170,7 +171,7 @@ enum class Walked {
       if (*p != textio::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
-        simd::take_line_ends(fs, line_ends);
+        textio::take_line_ends(fs, line_ends);
         return Walked::kLineEndsTaken;
       }
       break;
@@ -279,14 +280,14 @@ class RecordReader {
 
   // Reads up to and including the next space, writing each character to `fd`.
   bool copy_field(DestStream& fd) {
-    const int ch = simd::copy_to_stop(kFieldStops, fs_, fd);
+    const int ch = textio::copy_to_stop(kFieldStops, fs_, fd);
     if (!goes_on(ch)) return false;
     fd.put(ch);
     return true;
   }
 
   // Reads up to and including the next space, writing nothing.
-  bool drop_field() { return goes_on(simd::skip_to_stop(kFieldStops, fs_)); }
+  bool drop_field() { return goes_on(textio::skip_to_stop(kFieldStops, fs_)); }
 
  private:
   // False when `ch`, just read, ends the record.

@@ -31,7 +31,7 @@ class RecordIndex {
   // Marks the part of the current block of `fs` that its unread bytes start
   // in, unless it is marked already.
   void index(const textio::SourceStream& fs) {
-    if (marks_.index(fs, kernel_, kRecordLookAround))
+    if (marks_.index(fs.unread(), fs.block_number(), kernel_, kRecordLookAround))
       scan_marks_.start(marks_.part(), marks_.marks(true), marks_.base());
   }
 

@@ -15,8 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "textio/text_mode.h"
-
 namespace simd::avx512 {
 
 inline __m512i splat(unsigned char c) { return _mm512_set1_epi8(static_cast<char>(c)); }

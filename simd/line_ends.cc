@@ -73,18 +73,4 @@ bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes) {
   return false;
 }
 
-void take_line_ends_of_a_lone_start(textio::SourceStream& fs, RewriteLineEnds kernel) {
-  const std::span<const unsigned char> unread = fs.unread();
-  if (!fs.rewritten() && unread.data() - fs.block().data() <= 1 && starts_with_a_lone_line_end(unread))
-    take_line_ends(fs, kernel);
-}
-
-void take_line_ends(textio::SourceStream& fs, RewriteLineEnds kernel) {
-  if (fs.rewritten()) return;
-  unsigned char* const out = fs.rewrite_space().data();
-  const std::span<const unsigned char> unread = fs.unread();
-  unsigned char* const end = rewrite_line_ends(unread.data(), unread.size(), out, kernel);
-  fs.take_rewritten(static_cast<std::size_t>(end - out));
-}
-
 }  // namespace simd

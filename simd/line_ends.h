@@ -15,7 +15,6 @@
 #include <span>
 
 #include "simd/implementation.h"
-#include "textio/source_stream.h"
 #include "textio/text_mode.h"
 
 namespace simd {
@@ -33,26 +32,17 @@ unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size
 // The `n` bytes at `p` rewritten at `out`, up to and with the first Ctrl-Z
 // (after which the text mode reads nothing): each LF not after a CR as CR
 // LF, each CR not before an LF left out. Returns the end of what they come
-// to; `out` has room for 2n bytes, and textio::SourceStream::kRewriteSpare
-// more for its stores. The inner words by `kernel` (a row's
-// rewrite_line_ends), the first and the last two byte by byte.
+// to; `out` has room for 2n bytes, and kLineEndStores more for its stores.
+// The inner words by `kernel` (a row's rewrite_line_ends), the first and the
+// last two byte by byte.
+inline constexpr std::size_t kLineEndStores = 64;  // a move of a word past what it keeps
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
                                  RewriteLineEnds kernel);
-
-// Rewrites the unread bytes of the current block of `fs` so by `kernel`,
-// unless they are rewritten already.
-void take_line_ends(textio::SourceStream& fs, RewriteLineEnds kernel);
 
 // The first CR or LF in the first kLineEndLook bytes of `bytes` is a lone
 // one.
 inline constexpr std::size_t kLineEndLook = 256;
 bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes);
-
-// At the start of a block of `fs` (the rules hand out the first character
-// of each), takes its line ends if it starts with a lone CR or LF: a block
-// that starts so most likely ends all its lines so, and is rewritten before
-// a fast path marks it, not at the first mark.
-void take_line_ends_of_a_lone_start(textio::SourceStream& fs, RewriteLineEnds kernel);
 
 // A lone CR or LF at `at`, by the marks of the part of a block from `base`
 // to `end`, is one in the block too: no CR LF that the part's edge cuts in

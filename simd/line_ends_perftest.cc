@@ -20,7 +20,7 @@ void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
   if (row == nullptr) return;
   const std::string board = bench::board_text(std::size_t{16} << 20, kind);
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
-  std::vector<unsigned char> out(2 * textio::kBlockSize + textio::SourceStream::kRewriteSpare);
+  std::vector<unsigned char> out(2 * textio::kBlockSize + kLineEndStores);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
       const std::size_t n = std::min(textio::kBlockSize, board.size() - at);

@@ -1,4 +1,4 @@
-// Marks over the bytes of a block that a SourceStream reads, one bit a byte
+// Marks over the bytes of a block of text, one bit a byte
 // in 64-bit words, as the fast paths of the filters find them: the index of
 // two kinds of marks over a part of the current block, the way a kernel
 // marks a part, and a cursor that goes from one marked byte to the next.
@@ -12,7 +12,7 @@
 
 #include "simd/implementation.h"
 #include "simd/word.h"
-#include "textio/source_stream.h"
+#include "textio/text_mode.h"
 
 namespace simd {
 
@@ -24,14 +24,12 @@ class MarkedPart {
   static constexpr std::size_t kMarkedBytes = std::size_t{64} * 1024;
   static constexpr std::size_t kWords = kMarkedBytes / kWordBytes;
 
-  // True when the marks are those of the part of the current block of `fs`
-  // that its unread bytes start in. Otherwise the unread bytes (up to
-  // kMarkedBytes of them) become the marked part, and the caller marks them.
-  bool is_current(const textio::SourceStream& fs) {
-    const std::span<const unsigned char> unread = fs.unread();
-    if (fs.block_number() == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_)
-      return true;
-    block_number_ = fs.block_number();
+  // True when the marks are those of the part of block `block_number` that
+  // its `unread` bytes start in. Otherwise those bytes (up to kMarkedBytes of
+  // them) become the marked part, and the caller marks them.
+  bool is_current(std::span<const unsigned char> unread, std::uint64_t block_number) {
+    if (block_number == block_number_ && unread.data() >= base_ && unread.data() < base_ + size_) return true;
+    block_number_ = block_number;
     base_ = unread.data();
     size_ = unread.size() < kMarkedBytes ? unread.size() : kMarkedBytes;
     return false;
@@ -256,11 +254,12 @@ void mark_words_bytewise(const unsigned char* p, std::size_t first, std::size_t 
 // current block that the filter is in.
 class MarkIndex {
  public:
-  // Marks the part of the current block of `fs` that its unread bytes start
-  // in with `kernel`, unless it is marked already.
-  // Returns true when it marked the part anew.
-  bool index(const textio::SourceStream& fs, MarkWords kernel, std::size_t look_around) {
-    if (part_.is_current(fs)) return false;
+  // Marks the part of block `block_number` that its `unread` bytes start in
+  // with `kernel`, unless it is marked already. Returns true when it marked
+  // the part anew.
+  bool index(std::span<const unsigned char> unread, std::uint64_t block_number, MarkWords kernel,
+             std::size_t look_around) {
+    if (part_.is_current(unread, block_number)) return false;
     mark_part(part_.base(), part_.size(), kernel, look_around, one_.data(), other_.data());
     return true;
   }

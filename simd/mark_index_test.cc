@@ -34,13 +34,12 @@ std::vector<std::size_t> places_of(std::string_view text) {
   return places;
 }
 
-// `text`, marked and listed as the walks see it: a stream over it after a
-// byte before it, read, so that the rest of the text is the unread bytes of
-// its block; their marks; and the list of them.
+// `text`, marked and listed as the walks see it: the unread bytes of a
+// block after a byte before them, read; their marks; and the list of them.
 struct Listed {
-  explicit Listed(const std::string& text) : before("a" + text), fs(before) {
-    fs.get();
-    marked_anew = index.index(fs, mark_words_bytewise<x_marks>, 0);
+  explicit Listed(const std::string& text) : before("a" + text) {
+    const auto* const block = reinterpret_cast<const unsigned char*>(before.data());
+    marked_anew = index.index({block + 1, text.size()}, 1, mark_words_bytewise<x_marks>, 0);
     list.start(index.part(), index.marks(true), index.base());
   }
   // The marked byte at `place`, or the end of the part for none.
@@ -49,7 +48,6 @@ struct Listed {
     return place == places.end() ? index.end() : index.base() + *place;
   }
   std::string before;
-  textio::SourceStream fs;
   MarkIndex index;
   bool marked_anew = false;
   MarkList list;

@@ -72,15 +72,15 @@ void SourceStream::close() {
   stop();
 }
 
-std::span<unsigned char> SourceStream::rewrite_space() {
-  const std::size_t size = 2 * unread().size() + kRewriteSpare;
+unsigned char* SourceStream::rewrite_space(std::size_t n) {
+  const std::size_t size = 2 * n + kRewriteSpare;
   if (size > rewrite_size_) {
     // Kept for the blocks after this one: a file with such line ends has
     // them all through.
     rewrite_ = allocate_block(size);
     rewrite_size_ = size;
   }
-  return {rewrite_.get(), size};
+  return rewrite_.get();
 }
 
 void SourceStream::take_rewritten(std::size_t n) {

@@ -56,10 +56,10 @@ class SourceStream {
   }
 
   // The bytes of the current block that are not yet handed out, as they stand
-  // in the file (or as take_rewritten() put them): a CR among them is not
+  // in the file (or as rewrite_unread() put them): a CR among them is not
   // yet dropped, and a Ctrl-Z not yet met. A fast path that takes some of
   // them over (skip()) applies the text-mode rules to them itself
-  // (simd/bulk_copy.h, the filters' own). Empty at the end of a block:
+  // (textio/bulk_copy.h, the filters' own). Empty at the end of a block:
   // get() reads the next.
   std::span<const unsigned char> unread() const { return {pos_, end_}; }
   // Hands out the first `n` bytes of unread().
@@ -69,17 +69,21 @@ class SourceStream {
   std::span<const unsigned char> block() const { return {block_start_, end_}; }
   std::uint64_t block_number() const { return blocks_; }
 
-  // The stores that rewrite_space() has room for after its bytes.
+  // The stores that a rewrite may make past what it writes.
   static constexpr std::size_t kRewriteSpare = 256;
-  // Room for the unread bytes rewritten by a fast path (take_rewritten()):
-  // twice as many bytes as there are unread, and kRewriteSpare more. Not
-  // for unread bytes that are rewritten already, which are in that space.
-  std::span<unsigned char> rewrite_space();
-  // The first `n` bytes of rewrite_space() take the place of the unread
-  // bytes, which they must read as (the same characters from get()): the
-  // rest of the block, as a block of its own.
-  void take_rewritten(std::size_t n);
-  // The unread bytes are those that take_rewritten() put in, not the file's.
+  // The unread bytes rewritten by a fast path, once: `rewrite(p, n, out)`
+  // writes at `out` what the `n` bytes at `p` come to, at most 2n bytes and
+  // kRewriteSpare more for its stores, and returns the end of what it wrote.
+  // Those bytes, which must read as the unread ones (the same characters
+  // from get()), are the rest of the block, as a block of its own.
+  template <typename Rewrite>
+  void rewrite_unread(Rewrite rewrite) {
+    if (rewritten_) return;
+    const std::size_t n = unread().size();
+    unsigned char* const out = rewrite_space(n);
+    take_rewritten(static_cast<std::size_t>(rewrite(pos_, n, out) - out));
+  }
+  // The unread bytes are those that rewrite_unread() put in, not the file's.
   bool rewritten() const { return rewritten_; }
 
   // The end of the text has been met: at the latest, get() has returned kEnd.
@@ -98,6 +102,10 @@ class SourceStream {
   void close();
 
  private:
+  // Room for `n` unread bytes rewritten, and where they then go.
+  unsigned char* rewrite_space(std::size_t n);
+  void take_rewritten(std::size_t n);
+
   bool refill();
   int stop();
 

@@ -1,4 +1,4 @@
-#include "simd/bulk_copy.h"
+#include "textio/bulk_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,10 @@
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
-namespace simd {
+namespace textio {
 namespace {
 
-using textio::Bytes;
-using textio::DestStream;
-using textio::kBlockSize;
-using textio::SourceStream;
+using simd::StopSet;
 
 // Text of `size` bytes drawn from `alphabet`, the same on every run.
 std::string random_text(std::size_t size, std::string_view alphabet, unsigned seed) {
@@ -124,4 +121,4 @@ TEST(BulkCopyTest, CopyAndSkipAgreeWithOneByOne) {
 }
 
 }  // namespace
-}  // namespace simd
+}  // namespace textio

@@ -1,6 +1,6 @@
 // The text of a SourceStream copied to a DestStream, or read past, up to the
-// next character of a StopSet, a window of 16 bytes at a time: the filters'
-// way through what needs no look of their own.
+// next character of a simd::StopSet, a window of 16 bytes at a time: the
+// filters' way through what needs no look of their own.
 #pragma once
 
 #include <algorithm>
@@ -13,16 +13,16 @@
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
-namespace simd {
+namespace textio {
 
 // Copies characters from `from` to `to`, exactly as SourceStream::get() and
 // DestStream::put() one by one would, up to the next character in `stops`.
 // Returns that character, read but not written, or SourceStream::kEnd at the
 // end of the text.
 template <unsigned char... kStops>
-int copy_to_stop(StopSet<kStops...> stops, textio::SourceStream& from, textio::DestStream& to) {
+int copy_to_stop(simd::StopSet<kStops...> stops, SourceStream& from, DestStream& to) {
   constexpr std::size_t kWindow = stops.kWindow;
-  static_assert(kWindow <= textio::DestStream::kSpare, "a window fits in the free space of any output");
+  static_assert(kWindow <= DestStream::kSpare, "a window fits in the free space of any output");
   for (;;) {
     // A window at a time, up to the first byte that needs a look of its
     // own: every byte before it comes out as it went in (in a CR LF, the CR
@@ -46,7 +46,7 @@ int copy_to_stop(StopSet<kStops...> stops, textio::SourceStream& from, textio::D
     from.skip(static_cast<std::size_t>(in - unread.data()));
     to.commit(out);
     const int c = from.get();
-    if (c == textio::SourceStream::kEnd || stops.ends_copy(c)) return c;
+    if (c == SourceStream::kEnd || stops.ends_copy(c)) return c;
     to.put(c);
   }
 }
@@ -55,7 +55,7 @@ int copy_to_stop(StopSet<kStops...> stops, textio::SourceStream& from, textio::D
 // one would, up to the next character in `stops`, and returns it, or
 // SourceStream::kEnd at the end of the text.
 template <unsigned char... kStops>
-int skip_to_stop(StopSet<kStops...> stops, textio::SourceStream& from) {
+int skip_to_stop(simd::StopSet<kStops...> stops, SourceStream& from) {
   constexpr std::size_t kWindow = stops.kWindow;
   for (;;) {
     const std::span<const unsigned char> unread = from.unread();
@@ -70,8 +70,8 @@ int skip_to_stop(StopSet<kStops...> stops, textio::SourceStream& from) {
     }
     from.skip(static_cast<std::size_t>(in - unread.data()));
     const int c = from.get();
-    if (c == textio::SourceStream::kEnd || stops.ends_copy(c)) return c;
+    if (c == SourceStream::kEnd || stops.ends_copy(c)) return c;
   }
 }
 
-}  // namespace simd
+}  // namespace textio

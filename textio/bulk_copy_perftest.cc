@@ -1,13 +1,12 @@
 // Speed of the text streams over a board text in memory: one character at a
 // time, and in bulk.
 #include "bench/perftest.h"
-#include "simd/bulk_copy.h"
+#include "textio/bulk_copy.h"
 
-namespace simd {
+namespace textio {
 namespace {
 
-using textio::DestStream;
-using textio::SourceStream;
+using simd::StopSet;
 
 void BM_CopyOneByOne(benchmark::State& state) {
   bench::measure_filter(state, [](SourceStream& in, DestStream& out) {
@@ -34,4 +33,4 @@ using ToEverySpace = StopSet<' '>;
 BENCHMARK_TEMPLATE(BM_CopyInBulk, ToEverySpace);
 
 }  // namespace
-}  // namespace simd
+}  // namespace textio

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "simd/bulk_copy.h"
-#include "simd/line_ends.h"
+#include "simd/implementation.h"
 #include "testing/fuzz_input.h"
 #include "testing/text_model.h"
+#include "textio/bulk_copy.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
+#include "textio/take_line_ends.h"
 
 using textio::DestStream;
 using textio::require;
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string read;
     for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) {
       read.push_back(static_cast<char>(c));
-      simd::take_line_ends(in, simd::implementation().rewrite_line_ends);
+      textio::take_line_ends(in, simd::implementation().rewrite_line_ends);
     }
     require(read == text);
   }
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DestStream out(&sink, DestStream::kMinBlock + chunk);
     std::string met;
     for (;;) {
-      const int c = simd::copy_to_stop(stops, in, out);
+      const int c = textio::copy_to_stop(stops, in, out);
       if (c == SourceStream::kEnd) break;
       require(c == 'T' || c == '^' || c == ' ' || c == 'N');
       met.push_back(static_cast<char>(c));
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SourceStream again(bytes, chunk);
     std::string skipped;
     for (;;) {
-      const int c = simd::skip_to_stop(stops, again);
+      const int c = textio::skip_to_stop(stops, again);
       if (c == SourceStream::kEnd) break;
       skipped.push_back(static_cast<char>(c));
     }

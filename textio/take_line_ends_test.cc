@@ -1,0 +1,52 @@
+#include "textio/take_line_ends.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace textio {
+namespace {
+
+TEST(TakeLineEndsTest, TakenAtTheStartOfABlockThatStartsWithALoneLineEnd) {
+  const struct {
+    std::string bytes;
+    int read;  // characters read before
+    bool taken;
+  } cases[] = {
+      {"ab\ncd\r\n", 1, true},   // the first character is the rules'
+      {"ab\r\ncd\n", 1, false},  // the first line end is a CR LF
+      {"ab\ncd\r\n", 2, false},  // past the start of the block
+  };
+  for (const auto& c : cases) {
+    SourceStream fs(std::string_view{c.bytes});
+    for (int i = 0; i < c.read; ++i) fs.get();
+    take_line_ends_of_a_lone_start(fs, simd::implementation().rewrite_line_ends);
+    EXPECT_EQ(fs.rewritten(), c.taken) << testing::PrintToString(c.bytes) << " after " << c.read;
+  }
+}
+
+TEST(TakeLineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
+  const std::string bytes =
+      "ab\ncd\r\ref\r\ngh\n\x1A"
+      "after";
+  SourceStream fs(std::string_view{bytes});
+  ASSERT_EQ(fs.get(), 'a');
+  const std::uint64_t block = fs.block_number();
+  take_line_ends(fs, simd::implementation().rewrite_line_ends);
+  EXPECT_TRUE(fs.rewritten());
+  EXPECT_NE(fs.block_number(), block);
+  const std::span<const unsigned char> unread = fs.unread();
+  EXPECT_EQ(std::string(unread.data(), unread.data() + unread.size()), "b\r\ncdef\r\ngh\r\n\x1A");
+  // Taken once: the bytes that are rewritten already stay.
+  take_line_ends(fs, simd::implementation().rewrite_line_ends);
+  EXPECT_EQ(fs.unread().data(), unread.data());
+  std::string text;
+  for (int c = fs.get(); c != SourceStream::kEnd; c = fs.get()) text.push_back(static_cast<char>(c));
+  EXPECT_EQ(text, "b\ncdef\ngh\n");
+}
+
+}  // namespace
+}  // namespace textio
