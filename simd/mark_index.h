@@ -48,7 +48,8 @@ class MarkedPart {
   const unsigned char* base() const { return base_; }
   const unsigned char* end() const { return base_ + size_; }
   std::size_t size() const { return size_; }
-  std::size_t words() const { return size_ == 0 ? 1 : (size_ + kWordBytes - 1) / kWordBytes; }
+  // The words that hold the part's marks; none for an empty part.
+  std::size_t words() const { return (size_ + kWordBytes - 1) / kWordBytes; }
 
  private:
   std::uint64_t block_number_ = 0;
@@ -69,8 +70,8 @@ class MarkCursor {
     const auto at = static_cast<std::size_t>(from - part.base());
     word_ = at / kWordBytes;
     bits_ = at < part.size() ? marks[word_] & (~std::uint64_t{0} << (at % kWordBytes)) : 0;
-    if (at >= part.size()) word_ = part.words() - 1;
-    last_word_ = part.words() - 1;
+    last_word_ = part.words() == 0 ? 0 : part.words() - 1;
+    if (at >= part.size()) word_ = last_word_;
     if (until != nullptr && until < part.end()) {
       const auto last = static_cast<std::size_t>(until - part.base()) / kWordBytes;
       if (last < last_word_) last_word_ = last;
@@ -145,8 +146,6 @@ class MarkList {
   // Places listed at most at a time, with room for one more word's.
   static constexpr std::size_t kListed = 1024;
 
-  std::size_t words() const { return (part_->size() + kWordBytes - 1) / kWordBytes; }
-
   void list_from(std::uint32_t at) {
     listed_from_ = at;
     word_ = at / kWordBytes;
@@ -159,7 +158,7 @@ class MarkList {
   }
 
   bool list_more() {
-    if (word_ >= words()) return false;
+    if (word_ >= part_->words()) return false;
     listed_from_ = static_cast<std::uint32_t>(word_ * kWordBytes);
     list(marks_[word_]);
     return true;
@@ -171,7 +170,7 @@ class MarkList {
   // word with none stores 64 past its start and counts nothing), so that
   // only a word with more takes a branch that the text decides.
   void list(std::uint64_t bits) {
-    const std::size_t words = this->words();
+    const std::size_t words = part_->words();
     std::size_t n = 0;
     std::size_t w = word_;
     for (;;) {
