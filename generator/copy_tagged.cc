@@ -109,10 +109,11 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // that the text mode changes. Returns the state after the last character
 // it took.
 std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                        TagIndex& index, const simd::Implementation& with, bool& line_ends_taken) {
+                        TagIndex& index, simd::InsertAfterMarked insert, simd::RewriteLineEnds line_ends,
+                        bool& line_ends_taken) {
   line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
-  textio::take_line_ends_of_a_lone_start(s_ptr, with.rewrite_line_ends);
+  textio::take_line_ends_of_a_lone_start(s_ptr, line_ends);
   index.index(s_ptr);
   const unsigned char* const start = s_ptr.unread().data();
   const unsigned char* const end = index.end();
@@ -141,8 +142,8 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
                     "a word's stores stay in the free space");
       while (stop - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
              readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
-        d_ptr.commit(with.insert_after_marked(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
-                                              static_cast<unsigned char>(n)));
+        d_ptr.commit(insert(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
+                            static_cast<unsigned char>(n)));
         copied += simd::kWordBytes;
       }
       if (stop - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
@@ -167,7 +168,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
       // line ends, taken from here.
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       s_ptr.skip(static_cast<std::size_t>(p - start));
-      textio::take_line_ends(s_ptr, with.rewrite_line_ends);
+      textio::take_line_ends(s_ptr, line_ends);
       line_ends_taken = true;
       return state;
     }
@@ -192,8 +193,11 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
 // are taken, as brdpatch's walk goes.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
                              std::uint8_t state, TagIndex& index, const simd::Implementation& with) {
+  // The kernels in registers: each store of the copy could be one to `with`.
+  const simd::InsertAfterMarked insert = with.insert_after_marked;
+  const simd::RewriteLineEnds line_ends = with.rewrite_line_ends;
   bool line_ends_taken = false;
-  do state = copy_block(s_ptr, d_ptr, n, state, index, with, line_ends_taken);
+  do state = copy_block(s_ptr, d_ptr, n, state, index, insert, line_ends, line_ends_taken);
   while (line_ends_taken);
   return state;
 }

@@ -246,21 +246,27 @@ bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, simd::Rewrit
 }
 #endif
 
+// The filter with the walk `kWalk` and the kernels of `with`.
+template <Walk kWalk>
+bool patch_board_by(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
+  RecordIndex index(with.mark_records);
+  const simd::RewriteLineEnds line_ends = with.rewrite_line_ends;
+  // After what the fast path takes of the block, one character through the
+  // rules: a byte that the text mode changes, a record that the fast path
+  // leaves, or the first character of the next block.
+  return scan(fs, fd, [&] { return kWalk(fs, fd, index, line_ends) ? kMarkerCopied : fs.get(); });
+}
+
 }  // namespace
 
 bool patch_board(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
   if (with.needs == simd::kPlain) return patch_board_plain(fs, fd);
-  Walk walk = walk_any;
 #if BRD_HAVE_AVX2
-  if (with.walk_bmi2) walk = walk_bmi2;
+  if (with.walk_bmi2) return patch_board_by<walk_bmi2>(fs, fd, with);
 #endif
-  RecordIndex index(with.mark_records);
-  // After what the fast path takes of the block, one character through the
-  // rules: a byte that the text mode changes, a record that the fast path
-  // leaves, or the first character of the next block.
-  return scan(fs, fd, [&] { return walk(fs, fd, index, with.rewrite_line_ends) ? kMarkerCopied : fs.get(); });
+  return patch_board_by<walk_any>(fs, fd, with);
 }
 
 bool patch_board(SourceStream& fs, DestStream& fd) { return patch_board(fs, fd, simd::implementation()); }

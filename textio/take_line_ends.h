@@ -13,8 +13,9 @@
 namespace textio {
 
 // Rewrites the unread bytes of the current block of `fs` so by `kernel` (a
-// row's rewrite_line_ends), unless they are rewritten already.
-inline void take_line_ends(SourceStream& fs, simd::RewriteLineEnds kernel) {
+// row's rewrite_line_ends), unless they are rewritten already. Out of line,
+// so that the walks that call it stay the size they were.
+[[gnu::noinline]] inline void take_line_ends(SourceStream& fs, simd::RewriteLineEnds kernel) {
   static_assert(simd::kLineEndStores <= SourceStream::kRewriteSpare, "a kernel's stores stay in the space");
   fs.rewrite_unread([kernel](const unsigned char* p, std::size_t n, unsigned char* out) {
     return simd::rewrite_line_ends(p, n, out, kernel);
