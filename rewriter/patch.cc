@@ -147,9 +147,9 @@ enum class Walked {
 // Stops before any other byte that the text mode changes and before a
 // record that it leaves to rewrite_t_record(), always between two records.
 [[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                                simd::RewriteLineEnds line_ends) {
+                                                const simd::Implementation& with) {
   if (fs.unread().empty()) return Walked::kHandedOver;
-  textio::take_line_ends_of_a_lone_start(fs, line_ends);
+  textio::take_line_ends_of_a_lone_start(fs, with.rewrite_line_ends);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at
@@ -171,7 +171,7 @@ enum class Walked {
       if (*p != textio::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
-        textio::take_line_ends(fs, line_ends);
+        textio::take_line_ends(fs, with.rewrite_line_ends);
         return Walked::kLineEndsTaken;
       }
       break;
@@ -223,9 +223,9 @@ enum class Walked {
 // The walk over the block, and over the rest of it again once its line ends
 // are taken. Returns true when it has copied the end marker.
 [[gnu::always_inline]] inline bool walk(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                        simd::RewriteLineEnds line_ends) {
+                                        const simd::Implementation& with) {
   Walked walked;
-  do walked = walk_block(fs, fd, index, line_ends);
+  do walked = walk_block(fs, fd, index, with);
   while (walked == Walked::kLineEndsTaken);
   return walked == Walked::kMarkerCopied;
 }
@@ -235,14 +235,14 @@ enum class Walked {
 // takes fewer instructions (tzcnt, blsr, and shifts by a count in any
 // register, one instruction each). Only the instruction sets differ, so the
 // compiler inlines the same helpers into both.
-using Walk = bool (*)(SourceStream&, DestStream&, RecordIndex&, simd::RewriteLineEnds);
-bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, simd::RewriteLineEnds line_ends) {
-  return walk(fs, fd, index, line_ends);
+using Walk = bool (*)(SourceStream&, DestStream&, RecordIndex&, const simd::Implementation&);
+bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, const simd::Implementation& with) {
+  return walk(fs, fd, index, with);
 }
 #if BRD_HAVE_AVX2
 [[gnu::target("avx2,bmi,bmi2")]] bool walk_bmi2(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                                simd::RewriteLineEnds line_ends) {
-  return walk(fs, fd, index, line_ends);
+                                                const simd::Implementation& with) {
+  return walk(fs, fd, index, with);
 }
 #endif
 
@@ -250,11 +250,10 @@ bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, simd::Rewrit
 template <Walk kWalk>
 bool patch_board_by(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
   RecordIndex index(with.mark_records);
-  const simd::RewriteLineEnds line_ends = with.rewrite_line_ends;
   // After what the fast path takes of the block, one character through the
   // rules: a byte that the text mode changes, a record that the fast path
   // leaves, or the first character of the next block.
-  return scan(fs, fd, [&] { return kWalk(fs, fd, index, line_ends) ? kMarkerCopied : fs.get(); });
+  return scan(fs, fd, [&] { return kWalk(fs, fd, index, with) ? kMarkerCopied : fs.get(); });
 }
 
 }  // namespace

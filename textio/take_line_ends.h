@@ -12,9 +12,11 @@
 
 namespace textio {
 
+// Both out of line: inlined, they made the walks that call them larger and
+// their loops short of registers.
+
 // Rewrites the unread bytes of the current block of `fs` so by `kernel` (a
-// row's rewrite_line_ends), unless they are rewritten already. Out of line,
-// so that the walks that call it stay the size they were.
+// row's rewrite_line_ends), unless they are rewritten already.
 [[gnu::noinline]] inline void take_line_ends(SourceStream& fs, simd::RewriteLineEnds kernel) {
   static_assert(simd::kLineEndStores <= SourceStream::kRewriteSpare, "a kernel's stores stay in the space");
   fs.rewrite_unread([kernel](const unsigned char* p, std::size_t n, unsigned char* out) {
@@ -26,7 +28,7 @@ namespace textio {
 // of each), takes its line ends if it starts with a lone CR or LF: a block
 // that starts so most likely ends all its lines so, and is rewritten before
 // a fast path marks it, not at the first mark.
-inline void take_line_ends_of_a_lone_start(SourceStream& fs, simd::RewriteLineEnds kernel) {
+[[gnu::noinline]] inline void take_line_ends_of_a_lone_start(SourceStream& fs, simd::RewriteLineEnds kernel) {
   const std::span<const unsigned char> unread = fs.unread();
   if (!fs.rewritten() && unread.data() - fs.block().data() <= 1 && simd::starts_with_a_lone_line_end(unread))
     take_line_ends(fs, kernel);
