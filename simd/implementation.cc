@@ -19,6 +19,13 @@ extern const Implementation kPlainKernels = {
     .walk_bmi2 = false,
 };
 
+// The rows of the instruction sets, each defined in the file of its kernels
+// (simd/kernels_<set>.cc).
+extern const Implementation kAvx512Kernels;
+extern const Implementation kAvx2Kernels;
+extern const Implementation kSse2Kernels;
+extern const Implementation kNeonKernels;
+
 namespace {
 
 constexpr const Implementation* kImplementations[] = {

@@ -8,8 +8,8 @@
 // A new instruction set is its vector type (simd/<set>.h, as simd/sse2.h),
 // its file of kernels (simd/kernels_<set>.cc, which ends in its row), its
 // compiler flags in the top CMakeLists.txt (BRD_INSTRUCTION_SETS and
-// BRD_FLAGS_<set>) and its line in implementations() (simd/implementation.cc);
-// where it needs features that simd/processor.h does not know, those too.
+// BRD_FLAGS_<set>) and its lines in simd/implementation.cc; where it needs
+// features that simd/processor.h does not know, those too.
 #pragma once
 
 #include <cstddef>
@@ -51,12 +51,7 @@ struct Implementation {
   bool walk_bmi2;
 };
 
-// The rows, each defined in the file of its instruction set's kernels, and
-// the plain definitions.
-extern const Implementation kAvx512Kernels;
-extern const Implementation kAvx2Kernels;
-extern const Implementation kSse2Kernels;
-extern const Implementation kNeonKernels;
+// The plain definitions, byte by byte: the last row.
 extern const Implementation kPlainKernels;
 
 // The rows of this build, best first; the last, the plain definitions, runs

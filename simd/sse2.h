@@ -2,8 +2,9 @@
 // SSE2: sixteen bytes at a time. Every x86-64 processor has SSE2.
 //
 // A kernel is a template over such a type (Sse2 here, Avx2 in simd/avx2.h),
-// instantiated once per instruction set in a file of its own compiled for
-// that set, and a row of its family's table (simd/kernels.h).
+// instantiated for each instruction set in the set's file of kernels
+// (simd/kernels_<set>.cc), compiled for it, and held in the set's row
+// (simd/implementation.h).
 #pragma once
 
 #include <emmintrin.h>
