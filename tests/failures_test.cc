@@ -24,23 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-  std::string path;
-  std::string name;
-  std::string output;  // what it writes from "board.brd"
-  // Its replies for the source `board`, and what it shows before a failure
-  // message, for the output `output`.
-  std::function<std::string(const std::string& board)> replies;
-  std::function<std::string(const std::string& output)> prompts;
-};
-
-const Program kPrograms[] = {
-    {BRDPATCH_PATH, "brdpatch", "generated.brd", [](const std::string& board) { return board + "\n"; },
-     [](const std::string&) { return kBrdpatchPrompt; }},
-    {BRDCLONE_PATH, "brdclone", "board1.brd", [](const std::string& board) { return board + "\n1\n"; },
-     [](const std::string& output) { return kBrdclonePrompts + output + "\n"; }},
-};
-
 // What a failure shows: the message, and the reason's name and words. A
 // reason of the system's is its errno; under wine only its form is checked.
 struct Expected {

@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,33 @@ namespace brdtest {
 inline const std::string kBrdpatchPrompt = "enter file name: ";
 inline const std::string kBrdpatchDone = "done : ........";
 inline const std::string kBrdclonePrompts = "enter file name:enter number of files";
+
+// Each program as the tests that run both of them in turn see it.
+struct Program {
+  std::string path;
+  std::string name;
+  std::string output;  // what it writes from "board.brd"
+  // Its replies for the source `board`: brdclone is asked for one copy.
+  std::string replies(const std::string& board) const {
+    return name == "brdclone" ? board + "\n1\n" : board + "\n";
+  }
+  // What it shows before a failure message, writing `output`.
+  std::string prompts(const std::string& output) const {
+    return name == "brdclone" ? kBrdclonePrompts + output + "\n" : kBrdpatchPrompt;
+  }
+  // What it shows when a run on "board.brd" succeeds.
+  std::string console() const {
+    return name == "brdclone" ? prompts(output) : kBrdpatchPrompt + kBrdpatchDone;
+  }
+};
+
+// How test names show a program: by its name.
+inline void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+inline const Program kPrograms[] = {
+    {BRDPATCH_PATH, "brdpatch", "generated.brd"},
+    {BRDCLONE_PATH, "brdclone", "board1.brd"},
+};
 
 // What standard input and output are for the run.
 enum class Stdin { kReplies, kClosed };

@@ -37,24 +37,13 @@ namespace fs = std::filesystem;
 using Files = std::vector<std::string>;
 
 // What a program makes of the source "board.brd".
-struct Program {
-  std::string path;
-  std::string replies;
-  std::string output;   // the file it writes
-  std::string prompts;  // what it shows before a failure message
-  std::string console;  // what it shows on a run that succeeds
-  std::string made;     // what it writes from kBoard
-};
-
 const std::string kBoard = "T1 1 2 3 4 5 6 N-X^\r\n";
 const std::string kEarlier = "the earlier output, which must stay\r\n";
 
-const Program kPrograms[] = {
-    {BRDPATCH_PATH, "board.brd\n", "generated.brd", kBrdpatchPrompt, kBrdpatchPrompt + kBrdpatchDone,
-     "T1 1 2 400 400 5 100 N-X^"},
-    {BRDCLONE_PATH, "board.brd\n1\n", "board1.brd", kBrdclonePrompts + "board1.brd\n",
-     kBrdclonePrompts + "board1.brd\n", "T1 1 2 3 4 5 6 N-1X^\r\n"},
-};
+// What each program writes from kBoard.
+std::string made_by(const Program& program) {
+  return program.name == "brdpatch" ? "T1 1 2 400 400 5 100 N-X^" : "T1 1 2 3 4 5 6 N-1X^\r\n";
+}
 
 const std::string kCannotRead = "\ncould not read source file";
 const std::string kCannotOpen = "\ncould not open dest file";
@@ -147,9 +136,6 @@ struct Situation {
 };
 
 // How the test names show the table's rows.
-void PrintTo(const Program& program, std::ostream* out) {
-  *out << fs::path(program.path).filename().string();
-}
 void PrintTo(const Situation& situation, std::ostream* out) { *out << situation.name; }
 
 Plan fails(const std::string& message, Child child = {}) {
@@ -180,7 +166,7 @@ int call_on_output(ReplacementTest& test, const Program& program, const std::str
   const fs::path log = test.dir().string() + ".strace";
   Child child;
   child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat," + call};
-  test.run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child);
+  test.run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
   std::ifstream lines(log);
   const std::string output = in_place ? program.output : "\\." + program.output + "\\.[^\"]*";
   const std::regex opened("openat\\([^,]*, \"" + output + "\".* = ([0-9]+)$");
@@ -484,10 +470,10 @@ TEST_P(SituationTest, LeavesTheFolderAsItShould) {
   const std::map<std::string, std::string> before = snapshot();
 
   const Outcome result = run(plan.program.empty() ? program.path : plan.program,
-                             plan.replies.empty() ? program.replies : plan.replies, Stdin::kReplies,
-                             Stdout::kCaptured, plan.child);
-  std::string prompts = program.prompts;
-  std::string console = program.console;
+                             plan.replies.empty() ? program.replies("board.brd") : plan.replies,
+                             Stdin::kReplies, Stdout::kCaptured, plan.child);
+  std::string prompts = program.prompts(program.output);
+  std::string console = program.console();
   if (!plan.output.empty()) {
     prompts.replace(prompts.find(program.output), program.output.size(), plan.output);
     console.replace(console.find(program.output), program.output.size(), plan.output);
@@ -500,15 +486,14 @@ TEST_P(SituationTest, LeavesTheFolderAsItShould) {
     EXPECT_EQ(result.console, console);
     EXPECT_EQ(result.status, 0);
   }
-  if (!plan.lands.empty()) expected[plan.lands] = program.made;
+  if (!plan.lands.empty()) expected[plan.lands] = made_by(program);
   EXPECT_EQ(snapshot(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SituationTest,
                          ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kSituations)),
                          [](const ::testing::TestParamInfo<SituationTest::ParamType>& info) {
-                           return fs::path(std::get<0>(info.param).path).stem().string() + "_" +
-                                  std::get<1>(info.param).name;
+                           return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
 
 TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
@@ -523,12 +508,13 @@ TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
       write_file("board.brd", board);
       write_file(program.output, kEarlier);
       const Files before = files();
-      const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
-                                 Child{.file_size_limit = 1 << 20, .file_size_signal = signal});
+      const Outcome result =
+          run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+              Child{.file_size_limit = 1 << 20, .file_size_signal = signal});
       if (signal) {
         EXPECT_EQ(result.signal, SIGXFSZ);
       } else {
-        EXPECT_EQ(result.console, program.prompts + kCannotWrite);
+        EXPECT_EQ(result.console, program.prompts(program.output) + kCannotWrite);
         EXPECT_EQ(result.status, 1);
       }
       EXPECT_EQ(read_file(program.output), kEarlier);
@@ -569,8 +555,9 @@ class WaitingRun {
       }
       close(fd);
     });
-    running_ = test.start(program.path, waiting.replies.empty() ? program.replies : waiting.replies,
-                          Stdin::kReplies, Stdout::kCaptured, child);
+    running_ =
+        test.start(program.path, waiting.replies.empty() ? program.replies("board.brd") : waiting.replies,
+                   Stdin::kReplies, Stdout::kCaptured, child);
     const std::string& output = waiting.output.empty() ? program.output : waiting.output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!test.temp_file_present(output) && std::chrono::steady_clock::now() < deadline) {
@@ -675,7 +662,7 @@ TEST_F(ReplacementTest, HangupIgnoredAtTheStartStaysIgnored) {
       result = run.finish_source(true);
     }
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.console, program.console);
+    EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
     EXPECT_EQ(files(), (Files{"board.brd", program.output}));
     fs::remove(path("board.brd"));
@@ -691,12 +678,12 @@ TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
     write_file("board.brd", kBoard);
     write_file("keep/real.brd", kEarlier);
     fs::create_symlink("keep/real.brd", path(program.output));
-    const Outcome result = run(program.path, program.replies);
-    EXPECT_EQ(result.console, program.console);
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fs::is_symlink(path(program.output)));
     EXPECT_EQ(fs::read_symlink(path(program.output)), "keep/real.brd");
-    EXPECT_EQ(read_file("keep/real.brd"), program.made);
+    EXPECT_EQ(read_file("keep/real.brd"), made_by(program));
     EXPECT_EQ(files("keep"), Files{"real.brd"});
     EXPECT_EQ(files(), (Files{"board.brd", program.output, "keep"}));
     fs::remove(path(program.output));
@@ -712,8 +699,8 @@ TEST_F(ReplacementTest, DeviceBehindTheOutputIsWrittenInPlace) {
     write_file("board.brd", kBoard);
     fs::create_symlink("null", path(program.output));
     const Files before = files();
-    const Outcome result = run(program.path, program.replies);
-    EXPECT_EQ(result.console, program.console);
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fs::is_symlink(path(program.output)));
     EXPECT_TRUE(fs::is_character_file(path("null")));
@@ -757,10 +744,10 @@ TEST_F(ReplacementTest, Modes) {
           }
           fs::permissions(path(program.output), static_cast<fs::perms>(c.earlier));
         }
-        const Outcome result = run(runs, program.replies, Stdin::kReplies, Stdout::kCaptured,
+        const Outcome result = run(runs, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                    Child{.umask = c.umask, .unprivileged = unprivileged});
         EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(read_file(program.output), program.made);
+        EXPECT_EQ(read_file(program.output), made_by(program));
         EXPECT_EQ(fs::status(path(program.output)).permissions(), c.expected);
         fs::remove(path(program.output));
       }
@@ -783,9 +770,9 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
     ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
     const fs::perms mode = fs::status(output).permissions();
 
-    const Outcome result = run(program.path, program.replies);
+    const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(read_file(program.output), made_by(program));
     EXPECT_EQ(output_of("getfacl -cp '" + output + "'"), acl);
     EXPECT_EQ(fs::status(output).permissions(), mode);
     char note[16] = {};
@@ -810,11 +797,11 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
     ASSERT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0660));
 
     // As on a file system that takes no ACL: every attribute is refused.
-    const Outcome result = run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                traced({"-e", "trace=fsetxattr", "-e", "inject=fsetxattr:error=EOPNOTSUPP"}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.console, program.console);
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(result.console, program.console());
+    EXPECT_EQ(read_file(program.output), made_by(program));
     // Without the ACL, the group gets what its own entry gave it: nothing.
     EXPECT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0600));
     EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
@@ -836,8 +823,8 @@ TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
-    const Outcome result =
-        run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, Child{.umask = 077});
+    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               Child{.umask = 077});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), created);
     EXPECT_EQ(fs::status(path(program.output)).permissions(), fs::status(path("plain.brd")).permissions());
@@ -857,7 +844,8 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
     Child child;
     child.wrapper = {"strace",     "-qq", "-o",
                      log.string(), "-e",  "trace=rename,renameat,renameat2,openat,fsync"};
-    EXPECT_EQ(run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child).status, 0);
+    EXPECT_EQ(
+        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
     // The folder opened, the hidden file renamed in it, and after the rename
     // that descriptor synced.
     std::ifstream lines(log);
@@ -990,10 +978,10 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
     deep.write("real.brd", kEarlier);
     ASSERT_EQ(symlinkat("real.brd", deep.at(kDepth), "link"), 0);
     fs::create_symlink(part + "/link", path(program.output));
-    const Outcome result = run(program.path, program.replies);
-    EXPECT_EQ(result.console, program.console) << result.reasons;
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.console, program.console()) << result.reasons;
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(deep.read("real.brd"), program.made);
+    EXPECT_EQ(deep.read("real.brd"), made_by(program));
     EXPECT_EQ(deep.names(), (Files{"link", "real.brd"}));
     EXPECT_TRUE(fs::is_symlink(path(program.output)));
     fs::remove(path(program.output));
@@ -1010,14 +998,14 @@ TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
     ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
-    const Outcome result = run(program.path, program.replies);
+    const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.reasons, "");
     struct stat replaced {};
     ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
     EXPECT_EQ(replaced.st_uid, kNobody);
     EXPECT_EQ(replaced.st_gid, kNobody);
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(read_file(program.output), made_by(program));
     clear();
   }
 }
@@ -1056,9 +1044,9 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
       ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
       fs::permissions(dir(), static_cast<fs::perms>(c.folder_mode));
-      const Outcome result = run(copy, program.replies, Stdin::kReplies, Stdout::kCaptured,
+      const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                  Child{.unprivileged = true, .groups = c.groups});
-      EXPECT_EQ(result.console, program.console);
+      EXPECT_EQ(result.console, program.console());
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.reasons, c.not_kept
                                     ? fs::path(program.path).filename().string() + ": " + program.output +
@@ -1069,7 +1057,7 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       EXPECT_EQ(replaced.st_uid, kNobody);
       EXPECT_EQ(replaced.st_gid, c.gid);
       EXPECT_EQ(replaced.st_mode & 07777, c.mode);
-      EXPECT_EQ(read_file(program.output), program.made);
+      EXPECT_EQ(read_file(program.output), made_by(program));
     }
   }
   fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
@@ -1094,14 +1082,14 @@ TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
     fs::remove(path(program.output));
     fs::create_symlink("open.brd", path(program.output));
     const Running running =
-        start(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured,
+        start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
               traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     fs::create_symlink("mine.brd", path("swap"));
     fs::rename(path("swap"), path(program.output));
     const Outcome result = finish(running);
     EXPECT_EQ(result.status, 0) << result.reasons;
-    EXPECT_EQ(read_file("mine.brd"), program.made);
+    EXPECT_EQ(read_file("mine.brd"), made_by(program));
     EXPECT_EQ(read_file("open.brd"), kEarlier);
     struct stat mine {};
     ASSERT_EQ(stat(path("mine.brd").c_str(), &mine), 0);
@@ -1122,7 +1110,8 @@ TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
     Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
-    EXPECT_EQ(run(program.path, program.replies, Stdin::kReplies, Stdout::kCaptured, child).status, 0);
+    EXPECT_EQ(
+        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
     std::ifstream lines(log);
     const std::regex opened("openat\\([^,]*, \"\\." + program.output + "\\.[^\"]*\".* = ([0-9]+)$");
     std::string fd;
@@ -1176,16 +1165,16 @@ TEST_F(ReplacementTest, ConcurrentRunsBothFinish) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
     for (int round = 0; round < 50; ++round) {
-      const Running first = start(program.path, program.replies);
-      const Running second = start(program.path, program.replies);
+      const Running first = start(program.path, program.replies("board.brd"));
+      const Running second = start(program.path, program.replies("board.brd"));
       const Outcome one = finish(first);
       const Outcome other = finish(second);
       EXPECT_EQ(one.status, 0) << one.reasons;
       EXPECT_EQ(other.status, 0) << other.reasons;
-      EXPECT_EQ(one.console, program.console);
-      EXPECT_EQ(other.console, program.console);
+      EXPECT_EQ(one.console, program.console());
+      EXPECT_EQ(other.console, program.console());
     }
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(read_file(program.output), made_by(program));
     EXPECT_EQ(files(), (Files{"board.brd", program.output}));
     clear();
   }
@@ -1214,14 +1203,14 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
     for (int round = 0; round < 2; ++round) {
       std::vector<Running> runs;
       runs.reserve(120);
-      for (int i = 0; i < 120; ++i) runs.push_back(start(program.path, program.replies));
+      for (int i = 0; i < 120; ++i) runs.push_back(start(program.path, program.replies("board.brd")));
       for (const Running& running : runs) {
         const Outcome result = finish(running);
         EXPECT_EQ(result.status, 0) << result.reasons;
-        EXPECT_EQ(result.console, program.console);
+        EXPECT_EQ(result.console, program.console());
       }
     }
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(read_file(program.output), made_by(program));
     EXPECT_EQ(files(), (Files{"board.brd", program.output}));
     clear();
   }
@@ -1238,7 +1227,7 @@ TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
     fs::permissions(path(program.output), static_cast<fs::perms>(0644));
     const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
     ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
-    const Outcome result = run(program.path, program.replies);
+    const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
     EXPECT_EQ(fs::status(path(program.output)).permissions(), static_cast<fs::perms>(0644));
@@ -1260,11 +1249,11 @@ TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
     fs::permissions(path(program.output), static_cast<fs::perms>(0666));
     fs::permissions(dir(), static_cast<fs::perms>(0555));
     const Files before = files();
-    const Outcome result =
-        run(copy, program.replies, Stdin::kReplies, Stdout::kCaptured, Child{.unprivileged = true});
-    EXPECT_EQ(result.console, program.console);
+    const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               Child{.unprivileged = true});
+    EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(program.output), program.made);
+    EXPECT_EQ(read_file(program.output), made_by(program));
     EXPECT_EQ(files(), before);
   }
 }
