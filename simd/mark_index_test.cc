@@ -58,10 +58,9 @@ struct Texts {
   double marked;
 };
 // Sparse and dense marks, with more marks in a part than the list holds at once.
-constexpr Texts kTexts[] = {{0, 0.0},      {1, 1.0},    {63, 0.1},
-                            {64, 1.0},     {65, 0.5},   {5000, 0.0},
-                            {5000, 0.005}, {5000, 0.3}, {MarkedPart::kMarkedBytes, 0.01},
-                            {70000, 0.3},  {70000, 1.0}};
+constexpr Texts kTexts[] = {{1, 1.0},     {63, 0.1},     {64, 1.0},   {65, 0.5},
+                            {5000, 0.0},  {5000, 0.005}, {5000, 0.3}, {MarkedPart::kMarkedBytes, 0.01},
+                            {70000, 0.3}, {70000, 1.0}};
 
 TEST(MarkListTest, TakesEveryMarkInTurn) {
   std::mt19937 random(7);
@@ -118,6 +117,15 @@ TEST(MarkListTest, SeeksForwardAndBack) {
       }
     }
   }
+}
+
+TEST(MarkListTest, EmptyPartHasNoMarks) {
+  // The list and a cursor agree that an empty part has no word to look at.
+  Listed listed("");
+  EXPECT_EQ(listed.index.part().words(), 0U);
+  EXPECT_EQ(listed.list.next(), listed.index.end());
+  MarkCursor cursor = listed.index.cursor(true, listed.index.base());
+  EXPECT_EQ(cursor.next(), listed.index.end());
 }
 
 TEST(MarkListTest, SeeksBackBeforeWhereItListedAgain) {
