@@ -9,7 +9,7 @@
 
 namespace simd {
 
-extern const Implementation kPlainKernels = {
+extern constinit const Implementation kPlainKernels = {
     .name = "plain",
     .needs = kPlain,
     .mark_records = mark_words_bytewise<brdpatch::record_marks_of>,

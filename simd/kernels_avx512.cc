@@ -9,7 +9,7 @@
 
 namespace simd {
 
-extern const Implementation kAvx512Kernels = {
+extern constinit const Implementation kAvx512Kernels = {
     .name = "avx512",
     .needs = kAvx512Kernel | kAvx2 | kBmi1,
     .mark_records = brdpatch::mark_record_words_avx512,
