@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "simd/line_end_kernel.h"
 #include "simd/text_mode_bytes.h"
 #include "textio/text_mode.h"
 
@@ -35,18 +34,7 @@ unsigned char* rewrite_bytes(const unsigned char* p, std::size_t n, std::size_t 
 
 unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
                                                unsigned char* out) {
-  constexpr std::size_t kNoEnd = ~std::size_t{0};
-  for (std::size_t w = first; w <= last; ++w) {
-    std::uint64_t crs = 0;
-    std::uint64_t lfs = 0;
-    for (std::size_t i = 0; i < 64; ++i) {
-      const unsigned marks = line_end_marks_of(p, kNoEnd, w * 64 + i);
-      crs |= std::uint64_t{marks & 1} << i;
-      lfs |= std::uint64_t{marks >> 1 & 1} << i;
-    }
-    out = rewrite_marked_word(p + w * 64, crs, lfs, out);
-  }
-  return out;
+  return rewrite_bytes(p, ~std::size_t{0}, first * 64, (last + 1) * 64, out);
 }
 
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,

@@ -24,8 +24,8 @@ namespace simd {
 // them is none.
 unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i);
 
-// The plain line-end kernel (RewriteLineEnds): each word's marks byte by
-// byte by line_end_marks_of(), each byte with its neighbours.
+// The plain line-end kernel (RewriteLineEnds): each byte by its marks
+// (line_end_marks_of()), with its neighbours.
 unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
                                                unsigned char* out);
 

@@ -218,11 +218,12 @@ void mark_part(const unsigned char* p, std::size_t n, MarkWords kernel, std::siz
 
 // A family's marks set byte by byte from its definition, `kMarksOf(p, n, i)`,
 // the marks of byte i of the `n` bytes at `p` (bit 0 of the one kind, bit 1
-// of the other; a byte beyond them is none): over the whole block, as the
-// definition that the kernels are held to ...
+// of the other; a byte beyond them is none), for bytes `from` to `to`, which
+// start a word.
 template <unsigned (*kMarksOf)(const unsigned char*, std::size_t, std::size_t)>
-void mark_bytes(const unsigned char* p, std::size_t n, std::uint64_t* one, std::uint64_t* other) {
-  for (std::size_t i = 0; i < n; ++i) {
+void mark_byte_by_byte(const unsigned char* p, std::size_t n, std::size_t from, std::size_t to,
+                       std::uint64_t* one, std::uint64_t* other) {
+  for (std::size_t i = from; i < to; ++i) {
     const std::size_t w = i / kWordBytes;
     if (i % kWordBytes == 0) one[w] = other[w] = 0;
     const std::uint64_t bit = std::uint64_t{1} << (i % kWordBytes);
@@ -232,21 +233,19 @@ void mark_bytes(const unsigned char* p, std::size_t n, std::uint64_t* one, std::
   }
 }
 
+// So over the whole block, as the definition that the kernels are held to
+// ...
+template <unsigned (*kMarksOf)(const unsigned char*, std::size_t, std::size_t)>
+void mark_bytes(const unsigned char* p, std::size_t n, std::uint64_t* one, std::uint64_t* other) {
+  mark_byte_by_byte<kMarksOf>(p, n, 0, n, one, other);
+}
+
 // ... and as the plain kernel of the family (MarkWords): words `first` to
 // `last`, each with its neighbours in the block.
 template <unsigned (*kMarksOf)(const unsigned char*, std::size_t, std::size_t)>
 void mark_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* one,
                          std::uint64_t* other) {
-  constexpr std::size_t kNoEnd = ~std::size_t{0};
-  for (std::size_t w = first; w <= last; ++w) {
-    one[w] = other[w] = 0;
-    for (std::size_t i = w * kWordBytes; i < (w + 1) * kWordBytes; ++i) {
-      const unsigned marks = kMarksOf(p, kNoEnd, i);
-      const std::uint64_t bit = std::uint64_t{1} << (i % kWordBytes);
-      if ((marks & 1) != 0) one[w] |= bit;
-      if ((marks & 2) != 0) other[w] |= bit;
-    }
-  }
+  mark_byte_by_byte<kMarksOf>(p, ~std::size_t{0}, first * kWordBytes, (last + 1) * kWordBytes, one, other);
 }
 
 // The marks of two kinds that a filter's kernel sets, over the part of the
