@@ -11,7 +11,7 @@
 namespace brdtest {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 const std::string kBrdclone = BRDCLONE_PATH;
 const std::string& kPrompts = kBrdclonePrompts;
@@ -78,7 +78,7 @@ TEST_F(BrdcloneTest, CountIsTheFirstCharacterOfItsReply) {
     EXPECT_EQ(result.console, kPrompts + names) << c.replies;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(files(), expected) << c.replies;
-    for (const std::string& copy : c.copies) fs::remove(path(copy));
+    for (const std::string& copy : c.copies) filesystem::remove(path(copy));
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(BrdcloneTest, CopyNamedAsAWindowsDeviceIsRefusedThere) {
   // each such copy is refused with nothing written. Elsewhere these are
   // names like any other.
   const bool refused = testing_windows_build();
-  fs::create_directory(path("sub"));
+  filesystem::create_directory(path("sub"));
   struct Case {
     std::string board;
     std::string copy2;
@@ -135,8 +135,8 @@ TEST_F(BrdcloneTest, CopyNamedAsAWindowsDeviceIsRefusedThere) {
     if (refused) {
       EXPECT_EQ(result.reasons, "brdclone: " + c.copy2 + ": the name of a device on Windows\n" +
                                     "brdclone: " + c.copy1 + ": the name of a device on Windows\n");
-      EXPECT_FALSE(fs::exists(path(c.copy2)));
-      EXPECT_FALSE(fs::exists(path(c.copy1)));
+      EXPECT_FALSE(filesystem::exists(path(c.copy2)));
+      EXPECT_FALSE(filesystem::exists(path(c.copy1)));
     } else {
       EXPECT_EQ(read_file(c.copy2), "VCC2");
       EXPECT_EQ(read_file(c.copy1), "VCC1");
@@ -176,11 +176,11 @@ TEST_F(BrdcloneTest, CopyThatFailsDoesNotStopTheRun) {
   for (const bool full_disk : {false, true}) {
     if (full_disk && !no_full_disk.empty()) continue;
     write_file("b.brd", "N-");
-    fs::remove_all(path("b2.brd"));
+    filesystem::remove_all(path("b2.brd"));
     if (full_disk) {
-      fs::create_symlink("full", path("b2.brd"));
+      filesystem::create_symlink("full", path("b2.brd"));
     } else {
-      fs::create_directory(path("b2.brd"));
+      filesystem::create_directory(path("b2.brd"));
     }
     const Outcome result = run(kBrdclone, "b.brd\n3\n");
     EXPECT_EQ(result.console, kPrompts + "b3.brd\nb2.brd\n" +
@@ -203,8 +203,8 @@ TEST_F(BrdcloneTest, CopyThatIsTheSourceLeavesItWhole) {
   EXPECT_EQ(read_file("board"), "VCC\r\n");
 
   write_file("b.brd", "VCC\r\n");
-  fs::create_symlink("b.brd", path("b2.brd"));
-  fs::create_hard_link(path("b.brd"), path("b1.brd"));
+  filesystem::create_symlink("b.brd", path("b2.brd"));
+  filesystem::create_hard_link(path("b.brd"), path("b1.brd"));
   const Outcome linked = run(kBrdclone, "b.brd\n3\n");
   EXPECT_EQ(linked.console, kPrompts + "b3.brd\nb2.brd\n\nsource and dest are the same file" +
                                 "b1.brd\n\nsource and dest are the same file");

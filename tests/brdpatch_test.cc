@@ -10,7 +10,7 @@
 namespace brdtest {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 const std::string kBrdpatch = BRDPATCH_PATH;
 const std::string& kPrompt = kBrdpatchPrompt;
@@ -76,14 +76,14 @@ TEST_F(BrdpatchTest, NameReplies) {
     write_file(name, "T1 1 2 3 4 5 6 ^");
     EXPECT_EQ(run(kBrdpatch, name + "\n").console, kPrompt + kDone);
     EXPECT_EQ(read_file("generated.brd"), "T1 1 2 400 400 5 100 ^");
-    fs::remove(path(name));
+    filesystem::remove(path(name));
   }
   // A CR LF reply, a reply cut by the end of input, a reply ended by Ctrl-Z.
   write_file("board.brd", "ok^");
   for (const std::string replies : {"board.brd\r\n", "board.brd",
                                     "board.brd\x1A"
                                     "junk\n"}) {
-    fs::remove(path("generated.brd"));
+    filesystem::remove(path("generated.brd"));
     EXPECT_EQ(run(kBrdpatch, replies).console, kPrompt + kDone);
     EXPECT_EQ(read_file("generated.brd"), "ok^");
   }
@@ -131,8 +131,8 @@ TEST_F(BrdpatchTest, SourceWithoutEndMarkerKeepsTheEarlierResult) {
 TEST_F(BrdpatchTest, SourceThatIsGeneratedBrdIsLeftWhole) {
   const std::string board = "T1 10 20 30 40 50 60 X1\r\n^";
   write_file("generated.brd", board);
-  fs::create_symlink("generated.brd", path("soft.brd"));
-  fs::create_hard_link(path("generated.brd"), path("hard.brd"));
+  filesystem::create_symlink("generated.brd", path("soft.brd"));
+  filesystem::create_hard_link(path("generated.brd"), path("hard.brd"));
   for (const std::string name : {"generated.brd", "./generated.brd", "soft.brd", "hard.brd"}) {
     const Outcome result = run(kBrdpatch, name + "\n");
     EXPECT_EQ(result.console, kPrompt + "\nsource and dest are the same file") << name;
@@ -180,7 +180,7 @@ TEST_F(BrdpatchTest, SourceIsAFifoWhoseWriterWritesNothing) {
   const Outcome result = run(kBrdpatch, "pipe.brd\n");
   EXPECT_EQ(result.console, kPrompt + "\nno end marker in source file");
   EXPECT_EQ(result.status, 1);
-  EXPECT_FALSE(fs::exists(path("generated.brd")));
+  EXPECT_FALSE(filesystem::exists(path("generated.brd")));
 }
 
 TEST_F(BrdpatchTest, StandardInputClosedOrUnusable) {

@@ -22,7 +22,7 @@
 namespace brdtest {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 // What a failure shows: the message, and the reason's name and words. A
 // reason of the system's is its errno; under wine only its form is checked.
@@ -64,7 +64,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
       {.name = "SourceIsAFolder",
        .arrange =
            [this](const Program&) {
-             fs::create_directory(path("board.brd"));
+             filesystem::create_directory(path("board.brd"));
              return std::string();
            },
        .expected =
@@ -98,7 +98,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
        .output = "board",
        .arrange =
            [this](const Program& p) {
-             if (p.name == "brdpatch") fs::create_symlink("generated.brd", path("board"));
+             if (p.name == "brdpatch") filesystem::create_symlink("generated.brd", path("board"));
              write_file(p.name == "brdpatch" ? "generated.brd" : "board", "N-^");
              return std::string();
            },
@@ -111,8 +111,8 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
        .arrange =
            [this](const Program& p) {
              write_file("board.brd", "N-^");
-             fs::remove(path(p.output));
-             fs::create_directory(path(p.output));
+             filesystem::remove(path(p.output));
+             filesystem::create_directory(path(p.output));
              return std::string();
            },
        .expected =
@@ -127,7 +127,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
            [this](const Program& p) {
              write_file("board.brd", "N-^");
              write_file(p.output, "earlier^");
-             fs::permissions(path(p.output), static_cast<fs::perms>(0444));
+             filesystem::permissions(path(p.output), static_cast<filesystem::perms>(0444));
              return std::string();
            },
        .expected =
@@ -141,8 +141,8 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
              if (std::string skip = textio::make_device(path("full"), textio::Device::kFull); !skip.empty())
                return skip;
              write_file("board.brd", "N-^");
-             fs::remove(path(p.output));
-             fs::create_symlink("full", path(p.output));
+             filesystem::remove(path(p.output));
+             filesystem::create_symlink("full", path(p.output));
              return std::string();
            },
        .expected =
@@ -165,9 +165,9 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
       std::string program_path = program.path;
       if (c.unprivileged && geteuid() == 0) {
         // A copy of the program that the user nobody may run.
-        program_path = path(fs::path(program.path).filename()).string();
-        fs::copy_file(program.path, program_path);
-        fs::permissions(dir(), static_cast<fs::perms>(0777));
+        program_path = path(filesystem::path(program.path).filename()).string();
+        filesystem::copy_file(program.path, program_path);
+        filesystem::permissions(dir(), static_cast<filesystem::perms>(0777));
       }
       const Outcome result = run(program_path, program.replies(c.board), Stdin::kReplies, Stdout::kCaptured,
                                  Child{.unprivileged = c.unprivileged});
@@ -175,7 +175,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
       EXPECT_EQ(result.console, program.prompts(shown_output) + "\n" + expected.message);
       EXPECT_EQ(result.status, 1);
       std::map<std::string, std::string> after = snapshot();
-      after.erase(fs::path(program_path).filename().string());
+      after.erase(filesystem::path(program_path).filename().string());
       EXPECT_EQ(after, before);
       const std::string lead =
           program.name + ": " + (expected.subject.empty() ? "" : expected.subject + ": ");
@@ -271,7 +271,7 @@ TEST_F(FailuresTest, DialogueThatFailsAfterAnOutputIsFinal) {
                 .output_file = console};
     const Outcome result = run(c.program.path, c.replies, Stdin::kReplies, Stdout::kCaptured, child);
     EXPECT_EQ(textio::file_bytes(console), c.shown);
-    fs::remove(console);
+    filesystem::remove(console);
     EXPECT_EQ(result.reasons, c.program.name + ": write error: " + std::strerror(EIO) + "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(snapshot(), c.files);

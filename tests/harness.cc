@@ -18,7 +18,7 @@
 
 namespace brdtest {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 namespace {
 
@@ -55,7 +55,8 @@ std::vector<std::string> command_for(const std::string& program, const Child& ch
   std::vector<std::string> argv = child.wrapper;
   for (const std::string& word : launcher()) argv.push_back(word);
   if (const std::string dir = environment("BRD_PROGRAM_DIR"); !dir.empty()) {
-    argv.push_back((fs::path(dir) / fs::path(program).filename()).string() + environment("BRD_EXE_SUFFIX"));
+    argv.push_back((filesystem::path(dir) / filesystem::path(program).filename()).string() +
+                   environment("BRD_EXE_SUFFIX"));
   } else {
     argv.push_back(program);
   }
@@ -214,9 +215,9 @@ Outcome ProgramTest::finish(const Running& running) {
       result.reasons.find("runtime error:") != std::string::npos) {
     ADD_FAILURE() << program << " reported on standard error:\n" << result.reasons;
   }
-  fs::remove(running.replies);
-  fs::remove(running.console);
-  fs::remove(running.reasons);
+  filesystem::remove(running.replies);
+  filesystem::remove(running.console);
+  filesystem::remove(running.reasons);
   return result;
 }
 
@@ -229,15 +230,16 @@ void ProgramTest::write_file(const std::string& name, const std::string& bytes) 
 std::string ProgramTest::read_file(const std::string& name) const { return textio::file_bytes(dir() / name); }
 
 void ProgramTest::clear() const {
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir())) fs::remove_all(entry.path());
+  for (const filesystem::directory_entry& entry : filesystem::directory_iterator(dir()))
+    filesystem::remove_all(entry.path());
 }
 
 std::map<std::string, std::string> ProgramTest::snapshot() const {
   std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir())) {
+  for (const filesystem::directory_entry& entry : filesystem::recursive_directory_iterator(dir())) {
     const std::string name = entry.path().lexically_relative(dir()).string();
     if (entry.is_symlink()) {
-      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+      entries[name] = "link to " + filesystem::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
       entries[name] = read_file(name);
     } else {
@@ -249,7 +251,7 @@ std::map<std::string, std::string> ProgramTest::snapshot() const {
 
 std::vector<std::string> ProgramTest::files(const std::string& sub) const {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir() / sub)) {
+  for (const filesystem::directory_entry& entry : filesystem::directory_iterator(dir() / sub)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -32,7 +32,7 @@
 namespace brdtest {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 using Files = std::vector<std::string>;
 
@@ -91,7 +91,7 @@ class ReplacementTest : public ProgramTest {
   // The hidden file that a run writes before it replaces `output` (a path
   // below the folder), if there is one now.
   bool temp_file_present(const std::string& output) const {
-    const fs::path where(output);
+    const filesystem::path where(output);
     // Appended, not added: GCC 12 warns wrongly of an overlap in "." + name.
     std::string lead(".");
     lead.append(where.filename().string()).append(".");
@@ -105,8 +105,8 @@ class ReplacementTest : public ProgramTest {
   // program itself when the tests run as another user than root already.
   std::string copy_for_nobody(const std::string& program) const {
     if (geteuid() != 0) return program;
-    std::string copy = path(fs::path(program).filename()).string();
-    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    std::string copy = path(filesystem::path(program).filename()).string();
+    filesystem::copy_file(program, copy, filesystem::copy_options::overwrite_existing);
     return copy;
   }
 
@@ -163,7 +163,7 @@ Child traced(std::vector<std::string> strace_args) {
 // one on its output: the hidden file, or (`in_place`) the output itself.
 // Seen in a trial run under strace; the caller undoes what it wrote.
 int call_on_output(ReplacementTest& test, const Program& program, const std::string& call, bool in_place) {
-  const fs::path log = test.dir().string() + ".strace";
+  const filesystem::path log = test.dir().string() + ".strace";
   Child child;
   child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat," + call};
   test.run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
@@ -184,7 +184,7 @@ int call_on_output(ReplacementTest& test, const Program& program, const std::str
     ++calls;
     if (!fd.empty() && std::regex_search(line, on_output)) break;
   }
-  fs::remove(log);
+  filesystem::remove(log);
   if (fd.empty()) ADD_FAILURE() << "the trial run opened no output";
   return fd.empty() ? 0 : calls;
 }
@@ -192,16 +192,16 @@ int call_on_output(ReplacementTest& test, const Program& program, const std::str
 // `output` made the first of `links` symbolic links, one to the next, the
 // last to the earlier output "real.brd".
 void chain_of_links(ReplacementTest& t, const std::string& output, int links) {
-  fs::remove(t.path(output));
+  filesystem::remove(t.path(output));
   t.write_file("real.brd", kEarlier);
   std::string next = "real.brd";
   for (int i = links - 1; i > 0; --i) {
     std::string link = "l";
     link += std::to_string(i);
-    fs::create_symlink(next, t.path(link));
+    filesystem::create_symlink(next, t.path(link));
     next = link;
   }
-  fs::create_symlink(next, t.path(output));
+  filesystem::create_symlink(next, t.path(output));
 }
 
 const std::string kLongName(246, 'x');  // with "1.brd", a copy name of 251 bytes
@@ -247,18 +247,18 @@ const Situation kSituations[] = {
     {"RelativeLinkInAnotherFolder",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
-       fs::remove(t.path(p.output));
-       fs::create_directory(t.path("keep"));
+       filesystem::remove(t.path(p.output));
+       filesystem::create_directory(t.path("keep"));
        t.write_file("keep/real.brd", kEarlier);
-       fs::create_symlink("real.brd", t.path("keep/link.brd"));
-       fs::create_symlink("keep/link.brd", t.path(p.output));
+       filesystem::create_symlink("real.brd", t.path("keep/link.brd"));
+       filesystem::create_symlink("keep/link.brd", t.path(p.output));
        return lands("keep/real.brd");
      }},
     {"LinkToItself",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
-       fs::remove(t.path(p.output));
-       fs::create_symlink(p.output, t.path(p.output));
+       filesystem::remove(t.path(p.output));
+       filesystem::create_symlink(p.output, t.path(p.output));
        return fails(kCannotOpen);
      }},
     {"ChainOf40Links",
@@ -276,7 +276,7 @@ const Situation kSituations[] = {
     {"OtherHardLinkKeepsTheEarlierContent",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
-       fs::create_hard_link(t.path(p.output), t.path("other.brd"));
+       filesystem::create_hard_link(t.path(p.output), t.path("other.brd"));
        return lands(p.output);
      }},
     {"LongCopyName",
@@ -304,10 +304,10 @@ const Situation kSituations[] = {
        // A source that never ends, as a link to a zero device is: the
        // first failed write ends the run.
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
-       fs::remove(t.path("board.brd"));
+       filesystem::remove(t.path("board.brd"));
        if (auto skip = textio::make_device(t.path("zero"), textio::Device::kZero); !skip.empty())
          return skipped(skip);
-       fs::create_symlink("zero", t.path("board.brd"));
+       filesystem::create_symlink("zero", t.path("board.brd"));
        return fails(kCannotWrite, Child{.file_size_limit = 1 << 20});
      }},
     {"NoInodeLeft",
@@ -328,9 +328,9 @@ const Situation kSituations[] = {
          return skipped("a copy's name follows its board's, which is on another disk");
        // A 64 KiB tmpfs: the output fills it halfway through; the board is
        // on another file system.
-       const fs::path board = t.dir().string() + ".board";
+       const filesystem::path board = t.dir().string() + ".board";
        std::ofstream(board, std::ios::binary) << big_board();
-       t.at_end([board] { fs::remove(board); });
+       t.at_end([board] { filesystem::remove(board); });
        if (mount("tmpfs", t.dir().c_str(), "tmpfs", 0, "size=64k") != 0)
          return skipped("cannot mount a tmpfs here");
        t.at_end([dir = t.dir()] { umount(dir.c_str()); });
@@ -346,21 +346,21 @@ const Situation kSituations[] = {
        // files report their layer's device, and the folder the overlay's.
        // Still no mount point: the earlier output is replaced, so a failure
        // at the end keeps it whole.
-       const fs::path lower = t.dir().string() + ".lower";
-       const fs::path upper = t.dir().string() + ".upper";
-       fs::create_directory(lower);
-       fs::create_directory(upper);
+       const filesystem::path lower = t.dir().string() + ".lower";
+       const filesystem::path upper = t.dir().string() + ".upper";
+       filesystem::create_directory(lower);
+       filesystem::create_directory(upper);
        t.at_end([lower, upper] {
-         fs::remove_all(lower);
-         fs::remove_all(upper);
+         filesystem::remove_all(lower);
+         filesystem::remove_all(upper);
        });
        std::ofstream(lower / "board.brd", std::ios::binary) << kBoard;
        std::ofstream(lower / p.output, std::ios::binary) << kEarlier;
        if (mount("tmpfs", upper.c_str(), "tmpfs", 0, "size=16m") != 0)
          return skipped("cannot mount a tmpfs here");
        t.at_end([upper] { umount(upper.c_str()); });
-       fs::create_directory(upper / "upper");
-       fs::create_directory(upper / "work");
+       filesystem::create_directory(upper / "upper");
+       filesystem::create_directory(upper / "work");
        const std::string options = "lowerdir=" + lower.string() + ",upperdir=" + (upper / "upper").string() +
                                    ",workdir=" + (upper / "work").string();
        if (mount("overlay", t.dir().c_str(), "overlay", 0, options.c_str()) != 0)
@@ -373,9 +373,9 @@ const Situation kSituations[] = {
        if (auto skip = needs(true, true, "strace"); !skip.empty()) return skipped(skip);
        // A file bound over the output is written in place; a failure to
        // close it is a failure of the run, though its bytes are there.
-       const fs::path bound = t.dir().string() + ".bound";
+       const filesystem::path bound = t.dir().string() + ".bound";
        std::ofstream(bound) << kEarlier;
-       t.at_end([bound] { fs::remove(bound); });
+       t.at_end([bound] { filesystem::remove(bound); });
        if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
          return skipped("cannot bind-mount here");
        t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
@@ -392,9 +392,9 @@ const Situation kSituations[] = {
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
        // A rename over a mount point fails; the bytes go into the bound file.
-       const fs::path bound = t.dir().string() + ".bound";
+       const filesystem::path bound = t.dir().string() + ".bound";
        std::ofstream(bound) << kEarlier;
-       t.at_end([bound] { fs::remove(bound); });
+       t.at_end([bound] { filesystem::remove(bound); });
        if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
          return skipped("cannot bind-mount here");
        t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
@@ -404,10 +404,10 @@ const Situation kSituations[] = {
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
        // The user nobody may write root's file but not rename over it.
-       fs::permissions(t.path(p.output), static_cast<fs::perms>(0666));
+       filesystem::permissions(t.path(p.output), static_cast<filesystem::perms>(0666));
        Plan plan = lands(p.output, Child{.unprivileged = true});
        plan.program = t.copy_for_nobody(p.path);
-       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       filesystem::permissions(t.dir(), static_cast<filesystem::perms>(01777));
        return plan;
      }},
     {"RootInAnotherUsersStickyFolder",
@@ -417,11 +417,11 @@ const Situation kSituations[] = {
        // sticky folder: the output is replaced, so its other hard link keeps
        // the earlier content.
        constexpr uid_t kNobody = 65534;
-       fs::create_hard_link(t.path(p.output), t.path("other.brd"));
+       filesystem::create_hard_link(t.path(p.output), t.path("other.brd"));
        if (chown(t.path(p.output).c_str(), kNobody, kNobody) != 0 ||
            chown(t.dir().c_str(), kNobody, kNobody) != 0)
          return skipped("cannot give files to nobody here");
-       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       filesystem::permissions(t.dir(), static_cast<filesystem::perms>(01777));
        return lands(p.output);
      }},
     {"ImmutableOutput",
@@ -443,17 +443,17 @@ const Situation kSituations[] = {
        const std::string was = textio::file_bytes(guard);
        if (was.empty() || !(std::ofstream(guard) << "1").flush()) return skipped("cannot set " + guard);
        t.at_end([guard, was] { std::ofstream(guard) << was; });
-       const fs::path victim = t.dir().string() + ".victim";
+       const filesystem::path victim = t.dir().string() + ".victim";
        std::ofstream(victim) << kEarlier;
        t.at_end([victim] {
          EXPECT_EQ(textio::file_bytes(victim), kEarlier);
-         fs::remove(victim);
+         filesystem::remove(victim);
        });
-       fs::remove(t.path(p.output));
-       fs::create_symlink(victim, t.path(p.output));
+       filesystem::remove(t.path(p.output));
+       filesystem::create_symlink(victim, t.path(p.output));
        constexpr uid_t kNobody = 65534;
        if (lchown(t.path(p.output).c_str(), kNobody, kNobody) != 0) return skipped("cannot give a link away");
-       fs::permissions(t.dir(), static_cast<fs::perms>(01777));
+       filesystem::permissions(t.dir(), static_cast<filesystem::perms>(01777));
        return fails(kCannotOpen);
      }},
 };
@@ -519,7 +519,7 @@ TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
       }
       EXPECT_EQ(read_file(program.output), kEarlier);
       EXPECT_EQ(files(), before);
-      fs::remove(path(program.output));
+      filesystem::remove(path(program.output));
     }
   }
 }
@@ -629,11 +629,11 @@ TEST_F(ReplacementTest, SignalRemovesTheHiddenFileInTheOutputsFolder) {
   signal(SIGPIPE, SIG_IGN);
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    fs::create_directory(path("sub"));
+    filesystem::create_directory(path("sub"));
     const bool clone = program.path == BRDCLONE_PATH;
     const std::string output = clone ? "sub/b1.brd" : "sub/real.brd";
     write_file(output, kEarlier);
-    if (!clone) fs::create_symlink("sub/real.brd", path(program.output));
+    if (!clone) filesystem::create_symlink("sub/real.brd", path(program.output));
     Outcome result;
     {
       WaitingRun run(
@@ -644,7 +644,7 @@ TEST_F(ReplacementTest, SignalRemovesTheHiddenFileInTheOutputsFolder) {
     }
     EXPECT_EQ(result.signal, SIGTERM);
     EXPECT_EQ(read_file(output), kEarlier);
-    EXPECT_EQ(files("sub"), (Files{"b.brd", fs::path(output).filename().string()}));
+    EXPECT_EQ(files("sub"), (Files{"b.brd", filesystem::path(output).filename().string()}));
     clear();
   }
 }
@@ -665,28 +665,28 @@ TEST_F(ReplacementTest, HangupIgnoredAtTheStartStaysIgnored) {
     EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
     EXPECT_EQ(files(), (Files{"board.brd", program.output}));
-    fs::remove(path("board.brd"));
-    fs::remove(path(program.output));
+    filesystem::remove(path("board.brd"));
+    filesystem::remove(path(program.output));
   }
 }
 
 TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
   if (testing_windows_build()) GTEST_SKIP() << "POSIX symbolic links";
-  fs::create_directory(path("keep"));
+  filesystem::create_directory(path("keep"));
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
     write_file("keep/real.brd", kEarlier);
-    fs::create_symlink("keep/real.brd", path(program.output));
+    filesystem::create_symlink("keep/real.brd", path(program.output));
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(fs::is_symlink(path(program.output)));
-    EXPECT_EQ(fs::read_symlink(path(program.output)), "keep/real.brd");
+    EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
+    EXPECT_EQ(filesystem::read_symlink(path(program.output)), "keep/real.brd");
     EXPECT_EQ(read_file("keep/real.brd"), made_by(program));
     EXPECT_EQ(files("keep"), Files{"real.brd"});
     EXPECT_EQ(files(), (Files{"board.brd", program.output, "keep"}));
-    fs::remove(path(program.output));
+    filesystem::remove(path(program.output));
   }
 }
 
@@ -697,15 +697,15 @@ TEST_F(ReplacementTest, DeviceBehindTheOutputIsWrittenInPlace) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
-    fs::create_symlink("null", path(program.output));
+    filesystem::create_symlink("null", path(program.output));
     const Files before = files();
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(fs::is_symlink(path(program.output)));
-    EXPECT_TRUE(fs::is_character_file(path("null")));
+    EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
+    EXPECT_TRUE(filesystem::is_character_file(path("null")));
     EXPECT_EQ(files(), before);
-    fs::remove(path(program.output));
+    filesystem::remove(path(program.output));
   }
 }
 
@@ -714,16 +714,17 @@ TEST_F(ReplacementTest, Modes) {
   struct Case {
     int umask;
     int earlier;  // the mode of the earlier output; 0 for none
-    fs::perms expected;
+    filesystem::perms expected;
   };
   const Case cases[] = {
-      {022, 0640, static_cast<fs::perms>(0640)},  // a replaced file keeps its mode
-      {077, 0664, static_cast<fs::perms>(0664)},
-      {022, 04755, static_cast<fs::perms>(04755)},  // and its set-user-ID, set-group-ID and sticky bits
-      {022, 02750, static_cast<fs::perms>(02750)},
-      {022, 01644, static_cast<fs::perms>(01644)},
-      {022, 0, static_cast<fs::perms>(0644)},  // a new one gets what a create gives
-      {077, 0, static_cast<fs::perms>(0600)},
+      {022, 0640, static_cast<filesystem::perms>(0640)},  // a replaced file keeps its mode
+      {077, 0664, static_cast<filesystem::perms>(0664)},
+      {022, 04755,
+       static_cast<filesystem::perms>(04755)},  // and its set-user-ID, set-group-ID and sticky bits
+      {022, 02750, static_cast<filesystem::perms>(02750)},
+      {022, 01644, static_cast<filesystem::perms>(01644)},
+      {022, 0, static_cast<filesystem::perms>(0644)},  // a new one gets what a create gives
+      {077, 0, static_cast<filesystem::perms>(0600)},
   };
   // A write by a user other than root clears the set-user-ID and set-group-ID
   // bits: run as the user nobody too, on that user's own file.
@@ -732,7 +733,7 @@ TEST_F(ReplacementTest, Modes) {
     if (unprivileged && geteuid() != 0) continue;  // the run as self is unprivileged already
     for (const Program& program : kPrograms) {
       const std::string runs = unprivileged ? copy_for_nobody(program.path) : program.path;
-      if (unprivileged) fs::permissions(dir(), static_cast<fs::perms>(0777));
+      if (unprivileged) filesystem::permissions(dir(), static_cast<filesystem::perms>(0777));
       for (const Case& c : cases) {
         SCOPED_TRACE(program.path + ", umask " + std::to_string(c.umask) + ", earlier " +
                      std::to_string(c.earlier) + (unprivileged ? ", as nobody" : ""));
@@ -742,14 +743,14 @@ TEST_F(ReplacementTest, Modes) {
           if (unprivileged) {
             ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
           }
-          fs::permissions(path(program.output), static_cast<fs::perms>(c.earlier));
+          filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.earlier));
         }
         const Outcome result = run(runs, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                    Child{.umask = c.umask, .unprivileged = unprivileged});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(read_file(program.output), made_by(program));
-        EXPECT_EQ(fs::status(path(program.output)).permissions(), c.expected);
-        fs::remove(path(program.output));
+        EXPECT_EQ(filesystem::status(path(program.output)).permissions(), c.expected);
+        filesystem::remove(path(program.output));
       }
     }
   }
@@ -763,18 +764,18 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
     write_file(program.output, kEarlier);
     const std::string output = path(program.output).string();
     // The owning group may do nothing, the user nobody may read and write.
-    fs::permissions(output, static_cast<fs::perms>(0640));
+    filesystem::permissions(output, static_cast<filesystem::perms>(0640));
     ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
     if (setxattr(output.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
     const std::string acl = output_of("getfacl -cp '" + output + "'");
     ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
-    const fs::perms mode = fs::status(output).permissions();
+    const filesystem::perms mode = filesystem::status(output).permissions();
 
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(program.output), made_by(program));
     EXPECT_EQ(output_of("getfacl -cp '" + output + "'"), acl);
-    EXPECT_EQ(fs::status(output).permissions(), mode);
+    EXPECT_EQ(filesystem::status(output).permissions(), mode);
     char note[16] = {};
     EXPECT_EQ(getxattr(output.c_str(), "user.note", note, sizeof note), 4);
     EXPECT_EQ(std::string(note), "kept");
@@ -792,9 +793,9 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
     const std::string output = path(program.output).string();
     // The owning group may do nothing, the user nobody may read and write:
     // the mode's group bits are the ACL's mask, rw.
-    fs::permissions(output, static_cast<fs::perms>(0640));
+    filesystem::permissions(output, static_cast<filesystem::perms>(0640));
     ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
-    ASSERT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0660));
+    ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
 
     // As on a file system that takes no ACL: every attribute is refused.
     const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
@@ -803,9 +804,9 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
     EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(read_file(program.output), made_by(program));
     // Without the ACL, the group gets what its own entry gave it: nothing.
-    EXPECT_EQ(fs::status(output).permissions(), static_cast<fs::perms>(0600));
+    EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
     EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
-    EXPECT_EQ(result.reasons, fs::path(program.path).filename().string() + ": " + program.output +
+    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
                                   ": permissions not kept: " + std::strerror(EOPNOTSUPP) + "\n");
     clear();
   }
@@ -827,16 +828,17 @@ TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
                                Child{.umask = 077});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), created);
-    EXPECT_EQ(fs::status(path(program.output)).permissions(), fs::status(path("plain.brd")).permissions());
-    fs::remove(path(program.output));
+    EXPECT_EQ(filesystem::status(path(program.output)).permissions(),
+              filesystem::status(path("plain.brd")).permissions());
+    filesystem::remove(path(program.output));
   }
 }
 
 TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
   if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
   if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
-  const fs::path log = dir().string() + ".strace";
-  at_end([log] { fs::remove(log); });
+  const filesystem::path log = dir().string() + ".strace";
+  at_end([log] { filesystem::remove(log); });
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
@@ -872,7 +874,7 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
 // one at a time: the whole path may be too long for any call that takes it.
 class DeepFolder {
  public:
-  DeepFolder(const fs::path& at, const std::string& part, int depth) : part_(part) {
+  DeepFolder(const filesystem::path& at, const std::string& part, int depth) : part_(part) {
     folders_.push_back(open(at.c_str(), O_RDONLY | O_DIRECTORY));
     for (int i = 0; i < depth; ++i) {
       EXPECT_EQ(mkdirat(folders_.back(), part.c_str(), 0755), 0);
@@ -977,14 +979,14 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
     write_file("board.brd", kBoard);
     deep.write("real.brd", kEarlier);
     ASSERT_EQ(symlinkat("real.brd", deep.at(kDepth), "link"), 0);
-    fs::create_symlink(part + "/link", path(program.output));
+    filesystem::create_symlink(part + "/link", path(program.output));
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.console, program.console()) << result.reasons;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(deep.read("real.brd"), made_by(program));
     EXPECT_EQ(deep.names(), (Files{"link", "real.brd"}));
-    EXPECT_TRUE(fs::is_symlink(path(program.output)));
-    fs::remove(path(program.output));
+    EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
+    filesystem::remove(path(program.output));
     deep.clear();
   }
   for (int i = 1; i < kDepth; ++i) unlinkat(deep.at(i), "link", 0);
@@ -1035,23 +1037,23 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
   for (const Program& program : kPrograms) {
     for (const Case& c : cases) {
       SCOPED_TRACE(program.path + ", " + c.name);
-      fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+      filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
       clear();
       const std::string copy = copy_for_nobody(program.path);
       write_file("board.brd", kBoard);
       write_file(program.output, kEarlier);
-      fs::permissions(path(program.output), static_cast<fs::perms>(c.mode));
+      filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.mode));
       const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
       ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
-      fs::permissions(dir(), static_cast<fs::perms>(c.folder_mode));
+      filesystem::permissions(dir(), static_cast<filesystem::perms>(c.folder_mode));
       const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                  Child{.unprivileged = true, .groups = c.groups});
       EXPECT_EQ(result.console, program.console());
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.reasons, c.not_kept
-                                    ? fs::path(program.path).filename().string() + ": " + program.output +
-                                          ": permissions not kept: " + std::strerror(EPERM) + "\n"
-                                    : "");
+      EXPECT_EQ(result.reasons, c.not_kept ? filesystem::path(program.path).filename().string() + ": " +
+                                                 program.output +
+                                                 ": permissions not kept: " + std::strerror(EPERM) + "\n"
+                                           : "");
       struct stat replaced {};
       ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
       EXPECT_EQ(replaced.st_uid, kNobody);
@@ -1060,7 +1062,7 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       EXPECT_EQ(read_file(program.output), made_by(program));
     }
   }
-  fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+  filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
 }
 
 TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
@@ -1075,18 +1077,18 @@ TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
     write_file("open.brd", kEarlier);
-    fs::permissions(path("open.brd"), static_cast<fs::perms>(0666));
+    filesystem::permissions(path("open.brd"), static_cast<filesystem::perms>(0666));
     ASSERT_EQ(chown(path("open.brd").c_str(), kNobody, kNobody), 0);
     write_file("mine.brd", kEarlier);
-    fs::permissions(path("mine.brd"), static_cast<fs::perms>(0600));
-    fs::remove(path(program.output));
-    fs::create_symlink("open.brd", path(program.output));
+    filesystem::permissions(path("mine.brd"), static_cast<filesystem::perms>(0600));
+    filesystem::remove(path(program.output));
+    filesystem::create_symlink("open.brd", path(program.output));
     const Running running =
         start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
               traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    fs::create_symlink("mine.brd", path("swap"));
-    fs::rename(path("swap"), path(program.output));
+    filesystem::create_symlink("mine.brd", path("swap"));
+    filesystem::rename(path("swap"), path(program.output));
     const Outcome result = finish(running);
     EXPECT_EQ(result.status, 0) << result.reasons;
     EXPECT_EQ(read_file("mine.brd"), made_by(program));
@@ -1104,7 +1106,7 @@ TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   // own owner and mode: fchown() and fchmod() come before its fsync().
   if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
   if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
-  const fs::path log = dir().string() + ".strace";
+  const filesystem::path log = dir().string() + ".strace";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
@@ -1125,7 +1127,7 @@ TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
         calls.push_back(line.substr(0, line.find('(')));
       }
     }
-    fs::remove(log);
+    filesystem::remove(log);
     EXPECT_EQ(calls, (std::vector<std::string>{"fchown", "fchmod", "fsync"}));
     clear();
   }
@@ -1139,18 +1141,19 @@ TEST_F(ReplacementTest, HiddenFileIsTheRunsAloneWhileWritten) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file(program.output, kEarlier);
-    fs::permissions(path(program.output), static_cast<fs::perms>(0644));
+    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
     {
       WaitingRun run(*this, program, {});
       for (const std::string& name : files()) {
         if (name.rfind("." + program.output + ".", 0) == 0) {
-          EXPECT_EQ(fs::status(path(name)).permissions(), static_cast<fs::perms>(0600)) << name;
+          EXPECT_EQ(filesystem::status(path(name)).permissions(), static_cast<filesystem::perms>(0600))
+              << name;
         }
       }
       const Outcome result = run.finish_source(true);
       EXPECT_EQ(result.status, 0);
     }
-    EXPECT_EQ(fs::status(path(program.output)).permissions(), static_cast<fs::perms>(0644));
+    EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
     clear();
   }
 }
@@ -1186,10 +1189,10 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
   // all look again until their looks agree.
   if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
   const std::string image = dir().string() + ".btrfs";
-  at_end([image] { fs::remove(image); });
+  at_end([image] { filesystem::remove(image); });
   {
     std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, std::uintmax_t{256} << 20);
+    filesystem::resize_file(image, std::uintmax_t{256} << 20);
   }
   if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << "mkfs.btrfs refused a file system here";
@@ -1224,13 +1227,13 @@ TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
-    fs::permissions(path(program.output), static_cast<fs::perms>(0644));
+    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
     const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
     ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
-    EXPECT_EQ(fs::status(path(program.output)).permissions(), static_cast<fs::perms>(0644));
+    EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
     ASSERT_EQ(std::system(("setfacl -k '" + dir().string() + "'").c_str()), 0);
     clear();
   }
@@ -1242,12 +1245,12 @@ TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
   // run, in a folder that user may not write.
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    fs::permissions(dir(), fs::perms::owner_all, fs::perm_options::add);
+    filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
     const std::string copy = copy_for_nobody(program.path);
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
-    fs::permissions(path(program.output), static_cast<fs::perms>(0666));
-    fs::permissions(dir(), static_cast<fs::perms>(0555));
+    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0666));
+    filesystem::permissions(dir(), static_cast<filesystem::perms>(0555));
     const Files before = files();
     const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                Child{.unprivileged = true});

@@ -15,7 +15,7 @@
 namespace textio {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class OutputFileTest : public ::testing::Test {
   std::string read(const std::string& name) const { return file_bytes(path(name)); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path())) {
+    for (const filesystem::directory_entry& entry : filesystem::directory_iterator(folder_.path())) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -84,7 +84,7 @@ TEST_F(OutputFileTest, DiscardOrDestructionKeepsTheEarlierFile) {
 }
 
 TEST_F(OutputFileTest, NamesThatAreNoOutput) {
-  fs::create_directory(path("folder"));
+  filesystem::create_directory(path("folder"));
   for (const std::string& name :
        {std::string(), path("folder"), path("missing/out.brd"), std::string("x\0y", 3)}) {
     OutputFile file(Bytes{name});
@@ -134,7 +134,7 @@ TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
     write("out.brd", "earlier");
     write("elsewhere.brd", "elsewhere");
     if (link) {
-      fs::create_symlink("elsewhere.brd", path(".out.brd.AAAAAA"));
+      filesystem::create_symlink("elsewhere.brd", path(".out.brd.AAAAAA"));
     } else {
       write(".out.brd.AAAAAA", "planted");
     }
@@ -149,12 +149,12 @@ TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
     EXPECT_EQ(read("out.brd"), "new");
     EXPECT_EQ(read("elsewhere.brd"), "elsewhere");
     if (link) {
-      EXPECT_TRUE(fs::is_symlink(path(".out.brd.AAAAAA")));
+      EXPECT_TRUE(filesystem::is_symlink(path(".out.brd.AAAAAA")));
     } else {
       EXPECT_EQ(read(".out.brd.AAAAAA"), "planted");
     }
     EXPECT_EQ(files(), (Files{".out.brd.AAAAAA", "elsewhere.brd", "out.brd"}));
-    fs::remove(path(".out.brd.AAAAAA"));
+    filesystem::remove(path(".out.brd.AAAAAA"));
   }
 }
 #endif

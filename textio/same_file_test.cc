@@ -10,16 +10,16 @@
 namespace textio {
 namespace {
 
-namespace fs = std::filesystem;
+namespace filesystem = std::filesystem;
 
 TEST(SameFileTest, ComparesFilesNotNames) {
   const TempFolder folder;
-  const fs::path& dir = folder.path();
-  const fs::path a = dir / "a.brd";
-  const fs::path b = dir / "b.brd";
+  const filesystem::path& dir = folder.path();
+  const filesystem::path a = dir / "a.brd";
+  const filesystem::path b = dir / "b.brd";
   std::ofstream(a) << "a";
   std::ofstream(b) << "a";
-  const auto same = [](const fs::path& x, const fs::path& y) {
+  const auto same = [](const filesystem::path& x, const filesystem::path& y) {
     return same_file(Bytes(x.string()), Bytes(y.string()));
   };
 
@@ -29,11 +29,11 @@ TEST(SameFileTest, ComparesFilesNotNames) {
   EXPECT_FALSE(same(a, (dir / "missing.brd")));
 
   std::error_code error;
-  fs::create_symlink(a, dir / "soft.brd", error);
+  filesystem::create_symlink(a, dir / "soft.brd", error);
   if (!error) {
     EXPECT_TRUE(same(a, (dir / "soft.brd")));
   }
-  fs::create_hard_link(a, dir / "hard.brd", error);
+  filesystem::create_hard_link(a, dir / "hard.brd", error);
   ASSERT_FALSE(error) << error.message();
   EXPECT_TRUE(same((dir / "hard.brd"), a));
 }
