@@ -88,6 +88,24 @@ class ReplacementTest : public ProgramTest {
   // Runs `undo` when the test ends, the last one first.
   void at_end(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
 
+  // `runs` runs of `program` at once on "board.brd", `rounds` times: every
+  // one finishes with the dialogue of a run that succeeds, and the output is
+  // one run's whole result, alone with the board in the folder.
+  void expect_runs_at_once_to_finish(const Program& program, int runs, int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<Running> running;
+      running.reserve(static_cast<std::size_t>(runs));
+      for (int i = 0; i < runs; ++i) running.push_back(start(program.path, program.replies("board.brd")));
+      for (const Running& one : running) {
+        const Outcome result = finish(one);
+        EXPECT_EQ(result.status, 0) << result.reasons;
+        EXPECT_EQ(result.console, program.console());
+      }
+    }
+    EXPECT_EQ(read_file(program.output), made_by(program));
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+  }
+
   // The hidden file that a run writes before it replaces `output` (a path
   // below the folder), if there is one now.
   bool temp_file_present(const std::string& output) const {
@@ -1167,18 +1185,7 @@ TEST_F(ReplacementTest, ConcurrentRunsBothFinish) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
-    for (int round = 0; round < 50; ++round) {
-      const Running first = start(program.path, program.replies("board.brd"));
-      const Running second = start(program.path, program.replies("board.brd"));
-      const Outcome one = finish(first);
-      const Outcome other = finish(second);
-      EXPECT_EQ(one.status, 0) << one.reasons;
-      EXPECT_EQ(other.status, 0) << other.reasons;
-      EXPECT_EQ(one.console, program.console());
-      EXPECT_EQ(other.console, program.console());
-    }
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    expect_runs_at_once_to_finish(program, 2, 50);
     clear();
   }
 }
@@ -1203,18 +1210,7 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
     write_file(program.output, kEarlier);
-    for (int round = 0; round < 2; ++round) {
-      std::vector<Running> runs;
-      runs.reserve(120);
-      for (int i = 0; i < 120; ++i) runs.push_back(start(program.path, program.replies("board.brd")));
-      for (const Running& running : runs) {
-        const Outcome result = finish(running);
-        EXPECT_EQ(result.status, 0) << result.reasons;
-        EXPECT_EQ(result.console, program.console());
-      }
-    }
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    expect_runs_at_once_to_finish(program, 120, 2);
     clear();
   }
 }
