@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "simd/implementation.h"
 #include "simd/mark_index.h"

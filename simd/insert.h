@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "simd/implementation.h"
 #include "simd/word.h"
 
 namespace simd {
