@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/board.h"
+#include "testing/board.h"
 
 namespace compare_a {
 std::string_view patched(const std::string& board);

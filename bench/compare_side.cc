@@ -8,6 +8,7 @@
 
 #include "generator/copy_tagged.h"
 #include "rewriter/patch.h"
+#include "simd/implementation.h"
 #include "textio/block.h"
 #include "textio/bytes.h"
 #include "textio/dest_stream.h"
@@ -39,13 +40,15 @@ std::string_view run(const std::string& board, Filter filter) {
 // brdpatch's filter, and brdclone's for copy 1; each view holds until the
 // next call of either.
 std::string_view patched(const std::string& board) {
-  return run(board, [](textio::SourceStream& fs, textio::DestStream& fd) { brdpatch::patch_board(fs, fd); });
+  return run(board, [](textio::SourceStream& fs, textio::DestStream& fd) {
+    brdpatch::patch_board(fs, fd, simd::implementation());
+  });
 }
 
 std::string_view cloned(const std::string& board) {
   return run(board, [](textio::SourceStream& fs, textio::DestStream& fd) {
     brdclone::TagFlags flags;
-    brdclone::copy_tagged(fs, fd, '1', flags);
+    brdclone::copy_tagged(fs, fd, '1', flags, simd::implementation());
   });
 }
 

@@ -1,4 +1,4 @@
-// Writes a benchmark board (bench/board.h) of about the given size: KIND is
+// Writes a benchmark board (testing/board.h) of about the given size: KIND is
 // crlf (the default), lf, cr or t-dense.
 //
 //   make_board SIZE_IN_MIB FILE [KIND]
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "bench/board.h"
+#include "testing/board.h"
 
 int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[3] : "crlf";

@@ -4,6 +4,7 @@
 #include "generator/copy_tagged.h"
 #include "generator/file_cpy.h"
 #include "generator/texts.h"
+#include "simd/implementation.h"
 #include "textio/console.h"
 #include "textio/pass.h"
 
@@ -18,15 +19,15 @@ constexpr textio::PassTexts kTexts = {
     .cannot_write_dest = brdclone::kCannotWriteDest,
 };
 
-// Makes copy `n` of `name` as `dest`. Returns false after showing why, when it
-// could not.
+// Makes copy `n` of `name` as `dest` with the kernels of `implementation`.
+// Returns false after showing why, when it could not.
 bool make_copy(const textio::Bytes& name, const textio::Bytes& dest, char n, brdclone::TagFlags& flags,
-               textio::Console& console) {
+               const simd::Implementation& implementation, textio::Console& console) {
   textio::Pass pass(name, dest, console, kTexts);
   if (!pass.is_open()) return false;
   textio::SourceStream& s_ptr = pass.source();
   textio::DestStream& d_ptr = pass.dest();
-  brdclone::copy_tagged(s_ptr, d_ptr, n, flags);
+  brdclone::copy_tagged(s_ptr, d_ptr, n, flags, implementation);
   return pass.end(true);
 }
 
@@ -35,6 +36,7 @@ bool make_copy(const textio::Bytes& name, const textio::Bytes& dest, char n, brd
 int main() {
   textio::Console console("brdclone");
   brdclone::TagFlags flags;  // cleared once, for all the copies of the run
+  const simd::Implementation& implementation = simd::implementation();
 
   // A dialogue that cannot be shown has said why on standard error; the run
   // makes no copy whose name it could not show.
@@ -56,7 +58,7 @@ int main() {
     console.write(dest);
     if (console.failed()) return 1;
     dest.resize(dest.size() - 1);
-    if (!make_copy(name, dest, n, flags, console)) all_made = false;
+    if (!make_copy(name, dest, n, flags, implementation, console)) all_made = false;
   }
   return all_made ? 0 : 1;
 }

@@ -10,9 +10,9 @@
 #include "simd/insert.h"
 #include "simd/line_ends.h"
 #include "simd/stop_set.h"
+#include "simd/text_mode.h"
 #include "textio/bulk_copy.h"
 #include "textio/take_line_ends.h"
-#include "textio/text_mode.h"
 
 namespace brdclone {
 
@@ -92,10 +92,10 @@ namespace {
 // letter, so only the last few characters need a look.
 std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
   const unsigned char* p = to;
-  while (p > from && (TagIndex::may_leave_state(p[-1]) || p[-1] == textio::kCarriageReturn)) --p;
+  while (p > from && (TagIndex::may_leave_state(p[-1]) || p[-1] == simd::kCarriageReturn)) --p;
   std::uint8_t state = 0;
   for (; p < to; ++p) {
-    if (*p != textio::kCarriageReturn) state = kSteps[state][*p].next;  // the CR of a CR LF
+    if (*p != simd::kCarriageReturn) state = kSteps[state][*p].next;  // the CR of a CR LF
   }
   return state;
 }
@@ -162,7 +162,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
     if (p == end) break;
     // One character through the rules.
     unsigned char ch = *p;
-    const bool lone_cr = ch == textio::kCarriageReturn && end - p >= 2 && p[1] != '\n';
+    const bool lone_cr = ch == simd::kCarriageReturn && end - p >= 2 && p[1] != '\n';
     if ((lone_cr || ch == '\n') && !s_ptr.rewritten() && simd::lone_in_the_block(p, index.base(), end)) {
       // The first lone CR or LF of the block: the rest of it with CR LF
       // line ends, taken from here.
@@ -172,11 +172,11 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
       line_ends_taken = true;
       return state;
     }
-    if (ch == textio::kCarriageReturn) {
+    if (ch == simd::kCarriageReturn) {
       // A CR LF goes through the rules as its LF, and is copied as it stands.
       if (end - p < 2 || p[1] != '\n') break;
       ch = *++p;
-    } else if (ch == '\n' || ch == textio::kCtrlZ) {
+    } else if (ch == '\n' || ch == simd::kCtrlZ) {
       break;
     }
     const Step step = kSteps[state][ch];
@@ -192,10 +192,11 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
 // The copy over the block, and over the rest of it again once its line ends
 // are taken, as brdpatch's walk goes.
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
-                             std::uint8_t state, TagIndex& index, const simd::Implementation& with) {
-  // The kernels in registers: each store of the copy could be one to `with`.
-  const simd::InsertAfterMarked insert = with.insert_after_marked;
-  const simd::RewriteLineEnds line_ends = with.rewrite_line_ends;
+                             std::uint8_t state, TagIndex& index,
+                             const simd::Implementation& implementation) {
+  // The kernels in registers: each store of the copy could be one to `implementation`.
+  const simd::InsertAfterMarked insert = implementation.insert_after_marked;
+  const simd::RewriteLineEnds line_ends = implementation.rewrite_line_ends;
   bool line_ends_taken = false;
   do state = copy_block(s_ptr, d_ptr, n, state, index, insert, line_ends, line_ends_taken);
   while (line_ends_taken);
@@ -204,20 +205,16 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
 
 }  // namespace
 
-void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
-  copy_tagged(s_ptr, d_ptr, n, flags, simd::implementation());
-}
-
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 const simd::Implementation& with) {
+                 const simd::Implementation& implementation) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
-  if (with.needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
+  if (implementation.needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
-  TagIndex index(with.mark_tags);
+  TagIndex index(implementation.mark_tags);
   for (;;) {
-    state = copy_from_block(s_ptr, d_ptr, n, state, index, with);
+    state = copy_from_block(s_ptr, d_ptr, n, state, index, implementation);
     // One character through the rules: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();

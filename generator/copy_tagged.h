@@ -78,14 +78,11 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 // Most of the source is copied straight from the blocks of the file, from one
 // pattern letter to the next in one step, the letters and what follows them
 // through the rules; whatever that fast path is not sure of goes through
-// copy_tagged_plain(), one character at a time.
-void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags);
-
-// The same with the kernels of `with`, a row of simd::implementations():
-// copy_tagged() takes the one chosen for the program, the tests and the fuzz
-// target each that the processor runs.
+// copy_tagged_plain(), one character at a time. The fast path takes the
+// kernels of `implementation`: the one that main() chose, or in the tests
+// and the fuzz target each that the processor runs.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
-                 const simd::Implementation& with);
+                 const simd::Implementation& implementation);
 
 // The same, by the rules alone: a copy up to the next pattern letter, and
 // tag_step() for each character from there until every flag is clear.

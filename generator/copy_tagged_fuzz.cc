@@ -19,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!textio::pieced_source(data, size, 1, source)) return 0;
   const auto [chunk, bytes] = source;
   const char count = static_cast<char>('1' + data[0] % 9);
-  // Any row of kernels that this processor runs.
-  const auto rows = simd::implementations();
-  const simd::Implementation* const asked = rows[data[0] / 9 % rows.size()];
-  const simd::Implementation& with = simd::processor_has(asked->needs) ? *asked : simd::kPlainKernels;
+  const simd::Implementation& implementation = textio::fuzzed_implementation(size);
   const std::string text = textio::decoded_text(bytes);
   const bool has_pattern_letter = text.find_first_of("N/VG") != std::string::npos;
 
@@ -33,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textio::SourceStream s_ptr(bytes, chunk);
     textio::Bytes copy;
     textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock + chunk);
-    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, with);
+    brdclone::copy_tagged(s_ptr, d_ptr, n, flags, implementation);
     require(d_ptr.close());
 
     // The fast path writes what the character-by-character filter writes.

@@ -29,7 +29,7 @@ namespace brdclone {
 // the text mode changes: each of these is a stop.
 
 // The marks of the whole block of `n` bytes at `p` (bit 0 a tag, bit 1 a
-// stop), byte by byte by tag_marks_of() (generator/tag_kernel.h): the
+// stop), byte by byte by tag_marks_of() (simd/tag_kernel.h): the
 // definition that the kernels are held to.
 void mark_tags_plain(const unsigned char* p, std::size_t n, std::uint64_t* tags, std::uint64_t* stops);
 

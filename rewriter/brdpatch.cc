@@ -5,6 +5,7 @@
 
 #include "rewriter/patch.h"
 #include "rewriter/texts.h"
+#include "simd/implementation.h"
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/pass.h"
@@ -40,7 +41,7 @@ int main() {
   textio::DestStream& fd = pass.dest();
   // A source that ends before its end marker is cut short (a truncated
   // board, say): its partial result replaces nothing.
-  const bool marker_met = brdpatch::patch_board(fs, fd);
+  const bool marker_met = brdpatch::patch_board(fs, fd, simd::implementation());
   if (!pass.end(marker_met)) return 1;
   // "generated.brd" is final by now: a "done" that cannot be shown makes the
   // status 1 all the same.

@@ -10,9 +10,9 @@
 #include "rewriter/record_index.h"
 #include "simd/line_ends.h"
 #include "simd/stop_set.h"
+#include "simd/text_mode.h"
 #include "textio/bulk_copy.h"
 #include "textio/take_line_ends.h"
-#include "textio/text_mode.h"
 
 namespace brdpatch {
 
@@ -62,7 +62,7 @@ namespace {
 // A byte that the fast path leaves to rewrite_t_record() in a record's head:
 // the text mode changes it, or it ends the record.
 bool ends_the_fast_path(unsigned char c) {
-  return c == textio::kCarriageReturn || c == '\n' || c == textio::kCtrlZ || c == kEndMarker;
+  return c == simd::kCarriageReturn || c == '\n' || c == simd::kCtrlZ || c == kEndMarker;
 }
 
 // What the fast path finds at a "T", by the rules of rewrite_t_record(),
@@ -147,9 +147,9 @@ enum class Walked {
 // Stops before any other byte that the text mode changes and before a
 // record that it leaves to rewrite_t_record(), always between two records.
 [[gnu::always_inline]] inline Walked walk_block(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                                const simd::Implementation& with) {
+                                                const simd::Implementation& implementation) {
   if (fs.unread().empty()) return Walked::kHandedOver;
-  textio::take_line_ends_of_a_lone_start(fs, with.rewrite_line_ends);
+  textio::take_line_ends_of_a_lone_start(fs, implementation.rewrite_line_ends);
   index.index(fs);
   const unsigned char* const start = fs.unread().data();
   const unsigned char* p = start;       // the next byte to look at
@@ -168,10 +168,10 @@ enum class Walked {
       // taken from there; a Ctrl-Z, and a lone CR or LF where a part's edge
       // cuts a CR LF in two, are the rules'. So are a "T" before such a
       // byte, and a record that holds one (find_record()).
-      if (*p != textio::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
+      if (*p != simd::kCtrlZ && !fs.rewritten() && simd::lone_in_the_block(p, index.base(), index.end())) {
         fd.write_bytes(copied, static_cast<std::size_t>(p - copied));
         fs.skip(static_cast<std::size_t>(p - start));
-        textio::take_line_ends(fs, with.rewrite_line_ends);
+        textio::take_line_ends(fs, implementation.rewrite_line_ends);
         return Walked::kLineEndsTaken;
       }
       break;
@@ -223,52 +223,51 @@ enum class Walked {
 // The walk over the block, and over the rest of it again once its line ends
 // are taken. Returns true when it has copied the end marker.
 [[gnu::always_inline]] inline bool walk(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                        const simd::Implementation& with) {
+                                        const simd::Implementation& implementation) {
   Walked walked;
-  do walked = walk_block(fs, fd, index, with);
+  do walked = walk_block(fs, fd, index, implementation);
   while (walked == Walked::kLineEndsTaken);
   return walked == Walked::kMarkerCopied;
 }
 
 // The walk compiled twice: for any processor, and, where the build has AVX2,
-// for one with AVX2, BMI1 and BMI2 (a row's walk_bmi2), on which a record
+// for one with AVX2, BMI1 and BMI2 (an implementation's walk_bmi2), on which a record
 // takes fewer instructions (tzcnt, blsr, and shifts by a count in any
 // register, one instruction each). Only the instruction sets differ, so the
 // compiler inlines the same helpers into both.
 using Walk = bool (*)(SourceStream&, DestStream&, RecordIndex&, const simd::Implementation&);
-bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index, const simd::Implementation& with) {
-  return walk(fs, fd, index, with);
+bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index,
+              const simd::Implementation& implementation) {
+  return walk(fs, fd, index, implementation);
 }
 #if BRD_HAVE_AVX2
 [[gnu::target("avx2,bmi,bmi2")]] bool walk_bmi2(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                                const simd::Implementation& with) {
-  return walk(fs, fd, index, with);
+                                                const simd::Implementation& implementation) {
+  return walk(fs, fd, index, implementation);
 }
 #endif
 
-// The filter with the walk `kWalk` and the kernels of `with`.
+// The filter with the walk `kWalk` and the kernels of `implementation`.
 template <Walk kWalk>
-bool patch_board_by(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
-  RecordIndex index(with.mark_records);
+bool patch_board_by(SourceStream& fs, DestStream& fd, const simd::Implementation& implementation) {
+  RecordIndex index(implementation.mark_records);
   // After what the fast path takes of the block, one character through the
   // rules: a byte that the text mode changes, a record that the fast path
   // leaves, or the first character of the next block.
-  return scan(fs, fd, [&] { return kWalk(fs, fd, index, with) ? kMarkerCopied : fs.get(); });
+  return scan(fs, fd, [&] { return kWalk(fs, fd, index, implementation) ? kMarkerCopied : fs.get(); });
 }
 
 }  // namespace
 
-bool patch_board(SourceStream& fs, DestStream& fd, const simd::Implementation& with) {
+bool patch_board(SourceStream& fs, DestStream& fd, const simd::Implementation& implementation) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
-  if (with.needs == simd::kPlain) return patch_board_plain(fs, fd);
+  if (implementation.needs == simd::kPlain) return patch_board_plain(fs, fd);
 #if BRD_HAVE_AVX2
-  if (with.walk_bmi2) return patch_board_by<walk_bmi2>(fs, fd, with);
+  if (implementation.walk_bmi2) return patch_board_by<walk_bmi2>(fs, fd, implementation);
 #endif
-  return patch_board_by<walk_any>(fs, fd, with);
+  return patch_board_by<walk_any>(fs, fd, implementation);
 }
-
-bool patch_board(SourceStream& fs, DestStream& fd) { return patch_board(fs, fd, simd::implementation()); }
 
 namespace {
 

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
-#include "rewriter/end_marker.h"
 #include "simd/implementation.h"
+#include "simd/record_kernel.h"
 #include "textio/dest_stream.h"
 #include "textio/source_stream.h"
 
 namespace brdpatch {
+
+using simd::kEndMarker;
 
 // Copies the board from `fs` to `fd` up to and including the end marker,
 // rewriting every T record on the way. Returns true when the end marker was
@@ -17,13 +19,11 @@ namespace brdpatch {
 // Most of the board is copied, and most records rewritten, straight from the
 // blocks of the file, the text between two edits in one step; whatever that
 // fast path is not sure of goes through patch_board_plain() and
-// rewrite_t_record(), which are the rules, one character at a time.
-bool patch_board(textio::SourceStream& fs, textio::DestStream& fd);
-
-// The same with the kernels of `with`, a row of simd::implementations():
-// patch_board() takes the one chosen for the program, the tests each that
-// the processor runs.
-bool patch_board(textio::SourceStream& fs, textio::DestStream& fd, const simd::Implementation& with);
+// rewrite_t_record(), which are the rules, one character at a time. The
+// fast path takes the kernels of `implementation`: the one that main()
+// chose, or in the tests each that the processor runs.
+bool patch_board(textio::SourceStream& fs, textio::DestStream& fd,
+                 const simd::Implementation& implementation);
 
 // The same, by the rules alone: a scan that copies up to the next "T" or end
 // marker, and rewrite_t_record() after each "T".

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "rewriter/patch.h"
-#include "simd/implementation.h"
 #include "testing/fuzz_input.h"
 #include "testing/text_model.h"
 
@@ -73,16 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [chunk, bytes] = source;
   const std::string text = textio::decoded_text(bytes);
 
-  // Any row of kernels that this processor runs, by the input's size, so
-  // that each is fuzzed without a byte of the input's own to say which.
-  const auto rows = simd::implementations();
-  const simd::Implementation* const asked = rows[size % rows.size()];
-  const simd::Implementation& with = simd::processor_has(asked->needs) ? *asked : simd::implementation();
+  const simd::Implementation& implementation = textio::fuzzed_implementation(size);
 
   textio::SourceStream fs(bytes, chunk);
   textio::Bytes written;
   textio::DestStream fd(&written, textio::DestStream::kMinBlock + chunk);
-  const bool marker_met = brdpatch::patch_board(fs, fd, with);
+  const bool marker_met = brdpatch::patch_board(fs, fd, implementation);
   require(fd.close());
 
   // The fast path writes what the character-by-character filter writes.

@@ -15,7 +15,7 @@
 namespace brdpatch {
 
 // The marks of the whole block of `n` bytes at `p` (bit 0 the scan's, bit 1
-// the fields'), byte by byte by record_marks_of() (rewriter/record_kernel.h):
+// the fields'), byte by byte by record_marks_of() (simd/record_kernel.h):
 // the definition that the kernels are held to.
 void mark_records_plain(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* fields);
 

@@ -1,15 +1,16 @@
 // The fast path for each instruction set that the build has kernels for:
-// every kernel of the two filters compiled for that set, as one row of one
-// list, best first, with the plain definitions last. The first row that the
-// processor runs is chosen once for the whole program; the tests, the fuzz
-// targets and the perftests take every row that it runs, and hold each to
-// the last.
+// an implementation holds every kernel of the two filters compiled for
+// that set. They form one list, best first, with the plain definitions
+// last. A program's main() chooses the first that the processor runs, once,
+// and hands it to the filters; the tests, the fuzz targets and the
+// perftests take every implementation that it runs, and hold each to the
+// plain one.
 //
-// A new instruction set is its vector type (simd/<set>.h, as simd/sse2.h),
-// its file of kernels (simd/kernels_<set>.cc, which ends in its row), its
-// compiler flags in the top CMakeLists.txt (BRD_INSTRUCTION_SETS and
-// BRD_FLAGS_<set>) and its lines in simd/implementation.cc; where it needs
-// features that simd/processor.h does not know, those too.
+// A new instruction set is its vector type (simd/<set>.h, as simd/sse2.h)
+// and its file of kernels (simd/kernels_<set>.cc); its name and compiler
+// flags in the top CMakeLists.txt, its place in the list of
+// simd/implementation.cc and, where it needs features that
+// simd/processor.h does not know, those.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +22,18 @@
 namespace simd {
 
 // Sets two kinds of marks of words `first` to `last` of the block at `p`
-// (64 bytes a word, one bit a byte), each word with the family's look-around
-// of bytes on either side of it in the block.
+// (kWordBytes a word, one bit a byte), each word with the family's
+// look-around of bytes on either side of it in the block.
 using MarkWords = void (*)(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* one,
                            std::uint64_t* other);
 
 // Rewrites words `first` to `last` of the text at `p` at `out`, each with a
-// byte before it and the 64 bytes after it in the text, as
-// rewrite_line_ends() does (simd/line_ends.h), and returns the end of what
-// they come to.
+// byte before it and the word after it in the text, as rewrite_line_ends()
+// does (simd/line_ends.h), and returns the end of what they come to.
 using RewriteLineEnds = unsigned char* (*)(const unsigned char* p, std::size_t first, std::size_t last,
                                            unsigned char* out);
 
-// Stores the 64 bytes at `bytes` at `out`, each byte whose bit is set in
+// Stores the word at `bytes` at `out`, each byte whose bit is set in
 // `marked` (bit i for bytes[i]) followed by `extra`, and returns the end of
 // what they come to (simd/insert.h).
 using InsertAfterMarked = unsigned char* (*)(unsigned char* out, const unsigned char* bytes,
@@ -42,23 +42,24 @@ using InsertAfterMarked = unsigned char* (*)(unsigned char* out, const unsigned 
 struct Implementation {
   const char* name;                       // as the tests and the perftests show it
   unsigned needs;                         // the Features it runs on; kPlain for the plain definitions
-  MarkWords mark_records;                 // brdpatch's records (rewriter/record_kernel.h)
-  MarkWords mark_tags;                    // brdclone's tags (generator/tag_kernel.h)
+  MarkWords mark_records;                 // brdpatch's records (simd/record_kernel.h)
+  MarkWords mark_tags;                    // brdclone's tags (simd/tag_kernel.h)
   RewriteLineEnds rewrite_line_ends;      // lone CRs and LFs (simd/line_end_kernel.h)
-  InsertAfterMarked insert_after_marked;  // the copy numbers (simd/insert_kernel.h)
-  // brdpatch's walk over a block compiled for BMI1 and BMI2 too, which
-  // `needs` then holds (rewriter/patch.cc).
+  InsertAfterMarked insert_after_marked;  // the copy numbers (simd/vector.h)
+  // brdpatch's walk over a block compiled for AVX2, BMI1 and BMI2 too,
+  // which `needs` then holds (rewriter/patch.cc).
   bool walk_bmi2;
 };
 
-// The plain definitions, byte by byte: the last row.
-extern const Implementation kPlainKernels;
+// The plain definitions, byte by byte: the last of the list.
+extern const Implementation kPlainImplementation;
 
-// The rows of this build, best first; the last, the plain definitions, runs
-// on any processor.
+// The implementations of this build, best first; the last, the plain
+// definitions, runs on any processor.
 std::span<const Implementation* const> implementations();
 
-// The first row that this processor runs, chosen at the first call.
+// The first implementation that this processor runs: for main() to hand
+// to the filters.
 const Implementation& implementation();
 
 }  // namespace simd

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "simd/text_mode_bytes.h"
-#include "textio/text_mode.h"
+#include "simd/text_mode.h"
 
 namespace simd {
 
-using textio::kCarriageReturn;
+using simd::kCarriageReturn;
 
 unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
   const bool lone_cr = is_lone_cr(p[i], i + 1 < n ? p[i + 1] : -1);
@@ -39,7 +38,7 @@ unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size
 
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
                                  RewriteLineEnds kernel) {
-  const void* const ctrl_z = std::memchr(p, textio::kCtrlZ, n);
+  const void* const ctrl_z = std::memchr(p, simd::kCtrlZ, n);
   if (ctrl_z != nullptr) n = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - p) + 1;
   // The words with a byte before them and the 64 bytes after them in the
   // text, from the second to the last but one, by the kernel.

@@ -15,7 +15,7 @@
 #include <span>
 
 #include "simd/implementation.h"
-#include "textio/text_mode.h"
+#include "simd/text_mode.h"
 
 namespace simd {
 
@@ -51,7 +51,7 @@ bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes);
 // to `end`, is one in the block too: no CR LF that the part's edge cuts in
 // two. A fast path that meets one takes the line ends there.
 inline bool lone_in_the_block(const unsigned char* at, const unsigned char* base, const unsigned char* end) {
-  return *at == textio::kCarriageReturn ? end - at >= 2 : at > base && at[-1] != textio::kCarriageReturn;
+  return *at == simd::kCarriageReturn ? end - at >= 2 : at > base && at[-1] != simd::kCarriageReturn;
 }
 
 }  // namespace simd

@@ -5,26 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "bench/perftest.h"
 #include "simd/line_ends.h"
+#include "testing/perftest.h"
 #include "textio/block.h"
 
 namespace simd {
 namespace {
 
-// Times the line-end kernel of the row whose place is the benchmark's
-// argument over a 16 MiB board of `kind`; a row this processor cannot run is
-// skipped.
+// Times the line-end kernel of the implementation whose place is the
+// benchmark's argument over a 16 MiB board of `kind`; one that this
+// processor cannot run is skipped.
 void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
-  const Implementation* const row = bench::row_of(state);
-  if (row == nullptr) return;
+  const Implementation* const implementation = bench::implementation_of(state);
+  if (implementation == nullptr) return;
   const std::string board = bench::board_text(std::size_t{16} << 20, kind);
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   std::vector<unsigned char> out(2 * textio::kBlockSize + kLineEndStores);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
       const std::size_t n = std::min(textio::kBlockSize, board.size() - at);
-      benchmark::DoNotOptimize(rewrite_line_ends(bytes + at, n, out.data(), row->rewrite_line_ends));
+      benchmark::DoNotOptimize(
+          rewrite_line_ends(bytes + at, n, out.data(), implementation->rewrite_line_ends));
     }
     benchmark::DoNotOptimize(out.data());
   }
@@ -32,10 +33,10 @@ void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
 }
 
 void BM_RewriteLfLineEnds(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kLf); }
-BENCHMARK(BM_RewriteLfLineEnds)->Apply(bench::every_row);
+BENCHMARK(BM_RewriteLfLineEnds)->Apply(bench::every_implementation);
 
 void BM_RewriteLoneCrs(benchmark::State& state) { measure_rewrite(state, bench::BoardKind::kCr); }
-BENCHMARK(BM_RewriteLoneCrs)->Apply(bench::every_row);
+BENCHMARK(BM_RewriteLoneCrs)->Apply(bench::every_implementation);
 
 }  // namespace
 }  // namespace simd

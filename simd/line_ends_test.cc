@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "simd/text_mode.h"
 #include "testing/kernels.h"
 #include "testing/text_model.h"
-#include "textio/text_mode.h"
 
 namespace simd {
 namespace {
@@ -39,7 +39,7 @@ TEST(LineEndsTest, WhatIsMarked) {
 // The bytes that `bytes` are rewritten to, by the text mode itself: its text
 // stored again, and the Ctrl-Z that ends it.
 std::string rewritten_by_the_model(const std::string& bytes) {
-  const bool ctrl_z = bytes.find(static_cast<char>(textio::kCtrlZ)) != std::string::npos;
+  const bool ctrl_z = bytes.find(static_cast<char>(simd::kCtrlZ)) != std::string::npos;
   return textio::encoded_text(textio::decoded_text(bytes)) + (ctrl_z ? "\x1A" : "");
 }
 

@@ -11,8 +11,8 @@
 #include <span>
 
 #include "simd/implementation.h"
+#include "simd/text_mode.h"
 #include "simd/word.h"
-#include "textio/text_mode.h"
 
 namespace simd {
 
@@ -206,7 +206,7 @@ class MarkList {
 // both families' rules take as they take no byte at all (it ends no
 // pattern, makes no LF a CR LF, and follows a "T" as the end of the text
 // would).
-inline constexpr unsigned char kBeyondTheBlock = textio::kCtrlZ;
+inline constexpr unsigned char kBeyondTheBlock = simd::kCtrlZ;
 
 // Sets both kinds of marks of the `n` bytes at `p`: the inner words, those
 // with `look_around` bytes on either side in the block, by `kernel` in

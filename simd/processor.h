@@ -17,11 +17,6 @@ enum Feature : unsigned {
   kBmi1 = 1U << 7,
 };
 
-// What a kernel file compiled with the build's AVX2 or AVX-512 flags may use
-// (BRD_FLAGS_avx2 and BRD_FLAGS_avx512 in CMakeLists.txt), and so needs.
-inline constexpr unsigned kAvx2Kernel = kAvx2 | kPopcnt;
-inline constexpr unsigned kAvx512Kernel = kAvx512bw | kAvx512vbmi2 | kBmi2 | kPopcnt;
-
 // True when the processor has every feature in `needs`. The processor is
 // asked once; later calls cost a load and a test.
 bool processor_has(unsigned needs);

@@ -4,8 +4,7 @@
 
 #include <cstddef>
 
-#include "simd/text_mode_bytes.h"
-#include "textio/text_mode.h"
+#include "simd/text_mode.h"
 
 // A window is looked at with a few compares of the vector type that every
 // processor of the build's kind has, SSE2 on x86-64 and NEON on AArch64;
@@ -27,8 +26,8 @@ using StopVector = Neon;
 
 namespace simd {
 
-using textio::kCarriageReturn;
-using textio::kCtrlZ;
+using simd::kCarriageReturn;
+using simd::kCtrlZ;
 
 // The characters (one to four) that a caller of the bulk copy
 // (simd::copy_to_stop()) wants to look at itself, none of them a

@@ -1,11 +1,14 @@
-// Test support for the fuzz targets: a failed check, and a source file taken
-// from the fuzzer's input together with the size of the pieces it comes in.
+// Test support for the fuzz targets: a failed check, a source file taken
+// from the fuzzer's input together with the size of the pieces it comes in,
+// and the implementation of the kernels that an input is fuzzed with.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include "simd/implementation.h"
 
 namespace textio {
 
@@ -29,6 +32,20 @@ inline bool pieced_source(const std::uint8_t* data, std::size_t size, std::size_
   out.chunk = data[skip] % 41;
   out.bytes = std::string_view(reinterpret_cast<const char*>(data) + skip + 1, size - skip - 1);
   return true;
+}
+
+// Of the implementations that this processor runs, the one that `pick` (a
+// number taken from the input, not a byte of its own) falls on: each is
+// fuzzed, and none more often than the others.
+inline const simd::Implementation& fuzzed_implementation(std::size_t pick) {
+  std::size_t runnable = 0;
+  for (const simd::Implementation* each : simd::implementations())
+    runnable += simd::processor_has(each->needs);
+  pick %= runnable;
+  for (const simd::Implementation* each : simd::implementations()) {
+    if (simd::processor_has(each->needs) && pick-- == 0) return *each;
+  }
+  return simd::kPlainImplementation;
 }
 
 }  // namespace textio

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/text_mode.h"
+#include "simd/text_mode.h"
 
 namespace textio {
 
@@ -13,8 +13,8 @@ namespace textio {
 inline std::string decoded_text(std::string_view bytes) {
   std::string text;
   for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) == kCtrlZ) break;
-    if (static_cast<unsigned char>(c) != kCarriageReturn) text.push_back(c);
+    if (static_cast<unsigned char>(c) == simd::kCtrlZ) break;
+    if (static_cast<unsigned char>(c) != simd::kCarriageReturn) text.push_back(c);
   }
   return text;
 }
@@ -23,7 +23,7 @@ inline std::string decoded_text(std::string_view bytes) {
 inline std::string encoded_text(std::string_view text) {
   std::string bytes;
   for (const char c : text) {
-    if (c == '\n') bytes.push_back(static_cast<char>(kCarriageReturn));
+    if (c == '\n') bytes.push_back(static_cast<char>(simd::kCarriageReturn));
     bytes.push_back(c);
   }
   return bytes;

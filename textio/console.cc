@@ -2,9 +2,9 @@
 // is in console_posix.cc and console_windows.cc.
 #include "textio/console.h"
 
+#include "simd/text_mode.h"
 #include "textio/block.h"
 #include "textio/file_name.h"
-#include "textio/text_mode.h"
 
 namespace textio {
 
@@ -29,8 +29,8 @@ int Console::read_byte() {
   if (ended_) return kEnd;
   for (;;) {
     const int c = next_byte();
-    if (c == kCarriageReturn) continue;
-    if (c == EOF || c == kCtrlZ) {
+    if (c == simd::kCarriageReturn) continue;
+    if (c == EOF || c == simd::kCtrlZ) {
       ended_ = true;
       return kEnd;
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "simd/text_mode.h"
 #include "textio/block.h"
 #include "textio/bytes.h"
 #include "textio/reason.h"
-#include "textio/text_mode.h"
 
 namespace textio {
 
@@ -46,8 +46,8 @@ class SourceStream {
     for (;;) {
       if (pos_ == end_ && !refill()) return kEnd;
       const unsigned char c = *pos_++;
-      if (c == kCarriageReturn) continue;
-      if (c == kCtrlZ) {
+      if (c == simd::kCarriageReturn) continue;
+      if (c == simd::kCtrlZ) {
         at_ctrl_z_ = true;
         return stop();
       }

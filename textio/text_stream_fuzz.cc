@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "simd/implementation.h"
 #include "testing/fuzz_input.h"
 #include "testing/text_model.h"
 #include "textio/bulk_copy.h"
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string read;
     for (int c = in.get(); c != SourceStream::kEnd; c = in.get()) {
       read.push_back(static_cast<char>(c));
-      textio::take_line_ends(in, simd::implementation().rewrite_line_ends);
+      textio::take_line_ends(in, textio::fuzzed_implementation(size).rewrite_line_ends);
     }
     require(read == text);
   }

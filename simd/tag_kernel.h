@@ -10,14 +10,12 @@
 
 // Nothing with code of its own is included: an inline function compiled for
 // AVX2 could be the copy that the linker keeps for every caller.
-// (simd/text_mode_bytes.h gives each file a copy of its own.)
-#include "simd/text_mode_bytes.h"
-#include "textio/text_mode.h"
-#if defined(__AVX512BW__)
-#include "simd/avx512.h"
-#endif
+// (simd/text_mode.h gives each file a copy of its own.)
+#include "simd/text_mode.h"
+#include "simd/vector.h"
+#include "simd/word.h"
 
-namespace brdclone {
+namespace simd {
 
 // What 64 bytes of a block hold, one bit a byte, each byte seen with its
 // neighbours (a byte beyond the block counts as none of these).
@@ -61,8 +59,8 @@ constexpr unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size
   const bool vcc_gnd =
       ((c == 'C' && before == 'C' && at(-2) == 'V') || (c == 'D' && before == 'N' && at(-2) == 'G')) &&
       !letter(-3);
-  const bool changed = simd::changed_by_text_mode(c, before, at(1));
-  const bool slash_before_cr = c == '/' && at(1) == textio::kCarriageReturn;
+  const bool changed = changed_by_text_mode(c, before, at(1));
+  const bool slash_before_cr = c == '/' && at(1) == kCarriageReturn;
   // The first letter of a run of four letters or more.
   const bool long_run = letter(0) && !letter(-1) && letter(1) && letter(2) && letter(3);
   const bool tag = after_n_or_slash || vcc_gnd;
@@ -120,15 +118,15 @@ template <typename V>
     const auto c = V::is(v, 'C');
     const auto d = V::is(v, 'D');
     const auto n_before = V::is(before, 'N');
-    const auto letters = V::either(V::either(V::is(v, 'V'), c), V::either(V::either(V::is(v, 'G'), n), d));
+    const auto letters = any_of<V, 'V', 'C', 'G', 'N', 'D'>(v);
     // "/" to "9": a digit or "/".
     const auto after_n_or_slash =
         V::either(V::both(V::is(v, '-'), n_before),
                   V::but_not(V::is(before, '/'), V::either(V::in_range(v, '/', '9'), n)));
     const auto vcc = V::both(V::both(c, V::is(before, 'C')), V::is(two_before, 'V'));
     const auto gnd = V::both(V::both(d, n_before), V::is(two_before, 'G'));
-    const auto changed = simd::changed_by_text_mode<V>(v, before, after);
-    const auto slash_cr = V::both(V::is(v, '/'), V::is(after, textio::kCarriageReturn));
+    const auto changed = changed_by_text_mode<V>(v, before, after);
+    const auto slash_cr = V::both(V::is(v, '/'), V::is(after, kCarriageReturn));
     const std::size_t at = part * V::kWidth;
     word.letters |= V::bits(letters) << at;
     word.after_n_or_slash |= V::bits(after_n_or_slash) << at;
@@ -155,58 +153,6 @@ void mark_tag_words(const unsigned char* p, std::size_t first, std::size_t last,
   }
 }
 
-#if defined(__AVX512BW__)
-// The same marks 64 bytes at once, for AVX-512 (-mavx512bw and the rest of
-// BRD_FLAGS_avx512): the rules of tag_word() and finish(), each condition as
-// the top bit of its byte until the two kinds of marks (simd/avx512.h says
-// why). The runs of letters come from the three bytes on each side of a
-// byte, which a word's kernel may read, so that each word is marked on its
-// own.
-// V, C, G, N and D, each at its low half.
-constexpr simd::avx512::ByteSet kLetters =
-    simd::avx512::byte_set({1, 0, 3, 'C', 'D', 4, 'V', 'G', 9, 8, 11, 10, 13, 12, 'N', 14});
-
-// Zero where the byte is a letter of the runs.
-inline __m512i not_letters(__m512i v) { return simd::avx512::differs_from_set(v, kLetters); }
-
-void mark_tag_words_avx512(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                           std::uint64_t* stops) {
-  using simd::avx512::but_not;
-  using simd::avx512::differs;
-  using simd::avx512::either;
-  using simd::avx512::or_but_not;
-  using simd::avx512::where_zero;
-  for (std::size_t w = first; w <= last; ++w) {
-    const unsigned char* const q = p + 64 * w;
-    const __m512i v = _mm512_loadu_si512(q);
-    const __m512i before1 = _mm512_loadu_si512(q - 1);
-    const __m512i before2 = _mm512_loadu_si512(q - 2);
-    const __m512i after1 = _mm512_loadu_si512(q + 1);
-    // Zero where the byte is "/" to "9" (a digit or "/") or "N".
-    const __m512i digit_slash_n = _mm512_min_epu8(
-        _mm512_subs_epu8(_mm512_sub_epi8(v, simd::avx512::splat('/')), simd::avx512::splat('9' - '/')),
-        differs(v, 'N'));
-    const __m512i after_n_or_slash = or_but_not(where_zero(differs(v, '-', before1, 'N')),
-                                                where_zero(differs(before1, '/')), where_zero(digit_slash_n));
-    // "VCC" or "GND", as a run of letters of its own. The least of two
-    // differences is zero where either is.
-    const __m512i vcc_gnd =
-        _mm512_min_epu8(_mm512_or_si512(differs(v, 'C', before1, 'C'), differs(before2, 'V')),
-                        _mm512_or_si512(differs(v, 'D', before1, 'N'), differs(before2, 'G')));
-    const __m512i letter_before3 = where_zero(not_letters(_mm512_loadu_si512(q - 3)));
-    // The first letter of a run of four letters or more.
-    const __m512i four_letters =
-        either(_mm512_or_si512(not_letters(v), not_letters(after1)), not_letters(_mm512_loadu_si512(q + 2)),
-               not_letters(_mm512_loadu_si512(q + 3)));
-    const __m512i long_run = but_not(where_zero(four_letters), where_zero(not_letters(before1)));
-    const __m512i slash_cr = where_zero(differs(v, '/', after1, textio::kCarriageReturn));
-    tags[w] = simd::avx512::top_bits(or_but_not(after_n_or_slash, where_zero(vcc_gnd), letter_before3));
-    stops[w] = simd::avx512::top_bits(
-        either(simd::changed_by_text_mode<simd::Avx512>(v, before1, after1), slash_cr, long_run));
-  }
-}
-
-#endif
 
 }  // namespace
-}  // namespace brdclone
+}  // namespace simd

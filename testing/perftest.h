@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/board.h"
+#include "testing/board.h"
 #include "simd/implementation.h"
 #include "simd/mark_index.h"
 #include "textio/block.h"
@@ -43,27 +43,27 @@ void measure_filter(benchmark::State& state, Filter filter) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// The row of simd::implementations() whose place is the benchmark's
-// argument, with the benchmark labelled by its name; null, and the benchmark skipped, when this
-// processor cannot run it.
-inline const simd::Implementation* row_of(benchmark::State& state) {
-  const auto row = static_cast<std::size_t>(state.range(0));
-  const std::span<const simd::Implementation* const> rows = simd::implementations();
-  if (row >= rows.size() || !simd::processor_has(rows[row]->needs)) {
-    state.SkipWithError("this processor cannot run that row");
+// The implementation whose place in simd::implementations() is the
+// benchmark's argument, with the benchmark labelled by its name; null, and
+// the benchmark skipped, when this processor cannot run it.
+inline const simd::Implementation* implementation_of(benchmark::State& state) {
+  const auto place = static_cast<std::size_t>(state.range(0));
+  const std::span<const simd::Implementation* const> all = simd::implementations();
+  if (place >= all.size() || !simd::processor_has(all[place]->needs)) {
+    state.SkipWithError("this processor cannot run that implementation");
     return nullptr;
   }
-  state.SetLabel(rows[row]->name);
-  return rows[row];
+  state.SetLabel(all[place]->name);
+  return all[place];
 }
 
-// Times the marking kernel of `family` of the row whose place is the
-// benchmark's argument over the board, a marked part at a time, as a
-// filter's marks are made; a row that this processor cannot run is skipped.
+// Times the marking kernel of `family` of the implementation whose place is
+// the benchmark's argument over the board, a marked part at a time, as a
+// filter's marks are made; one that this processor cannot run is skipped.
 inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Implementation::*family,
                             std::size_t look_around) {
-  const simd::Implementation* const row = row_of(state);
-  if (row == nullptr) return;
+  const simd::Implementation* const implementation = implementation_of(state);
+  if (implementation == nullptr) return;
   const std::string& board = perftest_board();
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
   constexpr std::size_t kPart = simd::MarkedPart::kMarkedBytes;
@@ -71,7 +71,7 @@ inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Imple
   std::vector<std::uint64_t> second(simd::MarkedPart::kWords);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kPart) {
-      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), row->*family, look_around, first.data(),
+      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), implementation->*family, look_around, first.data(),
                       second.data());
     }
     benchmark::DoNotOptimize(first.data());
@@ -80,10 +80,11 @@ inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Imple
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
-// Each row of simd::implementations(), as the arguments of a benchmark.
-inline void every_row(benchmark::internal::Benchmark* b) {
-  for (std::size_t row = 0; row < simd::implementations().size(); ++row) b->Arg(static_cast<int>(row));
-  b->ArgName("row");
+// The place of each implementation in simd::implementations(), as the
+// arguments of a benchmark.
+inline void every_implementation(benchmark::internal::Benchmark* b) {
+  for (std::size_t place = 0; place < simd::implementations().size(); ++place) b->Arg(static_cast<int>(place));
+  b->ArgName("implementation");
 }
 
 }  // namespace bench

@@ -1,4 +1,4 @@
-#include "bench/board.h"
+#include "testing/board.h"
 
 #include <random>
 

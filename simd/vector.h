@@ -1,0 +1,124 @@
+// What the kernels take of a vector type V (simd::Sse2, simd::Avx2,
+// simd::Avx512, simd::Neon) beyond its compares and joins, each with the
+// form that serves any type, unless V has a better one of its own: whether
+// a byte is one of a few, and the stores of the line-end and insertion
+// kernels.
+//
+// Each vector type has `load(p)`, `is(v, c)`, `either(a, b)`, `both(a, b)`,
+// `but_not(a, b)`, `in_range(v, low, high)` and `bits(v)` (bit i for byte
+// i); what a byte's condition looks like inside a vector is the type's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "simd/implementation.h"
+#include "simd/insert.h"
+#include "simd/text_mode.h"
+#include "simd/word.h"
+
+namespace simd {
+
+// A set of bytes laid out for a byte shuffle: at each low half, the byte of
+// the set with that low half, or else one that matches no byte with it; the
+// bytes whose low half an earlier byte has taken are left over, to be
+// compared one at a time.
+struct ShuffleSet {
+  unsigned char by_low_half[16];
+  unsigned char left_over[8];
+  std::size_t left_overs = 0;
+};
+
+template <unsigned char... kBytes>
+consteval ShuffleSet shuffle_set() {
+  ShuffleSet set{};
+  bool taken[16] = {};
+  for (unsigned h = 0; h < 16; ++h) set.by_low_half[h] = h == 0 ? 1 : 0;
+  for (const unsigned char c : {kBytes...}) {
+    if (taken[c & 15]) {
+      set.left_over[set.left_overs++] = c;
+    } else {
+      taken[c & 15] = true;
+      set.by_low_half[c & 15] = c;
+    }
+  }
+  return set;
+}
+
+// Each file that includes this one has a copy of its own (an unnamed
+// namespace), so that none compiled for AVX2 serves another file.
+namespace {
+
+// Each byte of `v` that is one of kBytes.
+template <typename V, unsigned char kFirst, unsigned char... kRest>
+typename V::Vector any_of(typename V::Vector v) {
+  if constexpr (requires { V::template any_of<kFirst, kRest...>(v); }) {
+    return V::template any_of<kFirst, kRest...>(v);
+  } else {
+    auto found = V::is(v, kFirst);
+    ((found = V::either(found, V::is(v, kRest))), ...);
+    return found;
+  }
+}
+
+// The 64 bytes at `word` at `out` with the lone CRs in `crs` left out and a
+// CR before each lone LF in `lfs` (bit i for word[i]); returns the end of
+// what they come to. Reads the 64 bytes after the word too, and stores up
+// to 64 bytes past that end. Up to each mark, the bytes as they are in one
+// move of 64 (of which those before the mark count), then a CR before a
+// lone LF, whose LF goes with the bytes after it, or nothing for a lone CR.
+// The first two marks are taken with no test of whether they are there (no
+// branch to guess wrong): one that is not there is taken as a mark of
+// neither kind where the bytes to copy start, and moves nothing.
+inline unsigned char* rewrite_word_by_moves(const unsigned char* word, std::uint64_t crs, std::uint64_t lfs,
+                                            unsigned char* out) {
+  std::uint64_t marks = crs | lfs;
+  const unsigned char* from = word;
+  const auto take_mark = [&] {
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+    const int at = __builtin_ctzll(marks | kLast);
+    const std::uint64_t mark = marks & (std::uint64_t{1} << at);
+    // All ones when the mark is there: a mask, where a choice would be a
+    // branch.
+    const std::uint64_t is_there = std::uint64_t{0} - (mark >> at);
+    const unsigned char* const there = from + (static_cast<std::uint64_t>(word + at - from) & is_there);
+    std::memcpy(out, from, kWordBytes);
+    out += there - from;
+    *out = kCarriageReturn;
+    out += (lfs & mark) != 0 ? 1 : 0;
+    from = there + ((crs & mark) != 0 ? 1 : 0);
+    marks &= ~mark;
+  };
+  take_mark();
+  take_mark();
+  while (marks != 0) take_mark();
+  std::memcpy(out, from, kWordBytes);
+  return out + (word + kWordBytes - from);
+}
+
+// The word's line ends rewritten, as rewrite_word_by_moves() does, by V's
+// own stores where it has them.
+template <typename V>
+unsigned char* rewrite_word(const unsigned char* word, std::uint64_t crs, std::uint64_t lfs,
+                            unsigned char* out) {
+  if constexpr (requires { V::rewrite_word(word, crs, lfs, out); }) {
+    return V::rewrite_word(word, crs, lfs, out);
+  } else {
+    return rewrite_word_by_moves(word, crs, lfs, out);
+  }
+}
+
+// The insertion kernel over V (InsertAfterMarked, simd/insert.h): V's own
+// stores where it has them, the moves of 64 bytes elsewhere.
+template <typename V>
+constexpr InsertAfterMarked insertion() {
+  if constexpr (requires { &V::insert_after_marked; }) {
+    return &V::insert_after_marked;
+  } else {
+    return &insert_after_marked_moves;
+  }
+}
+
+}  // namespace
+}  // namespace simd
