@@ -102,7 +102,7 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 
 // The tagging copy over the unread bytes of the block, up to where the fast
 // path must hand over to the rules. Where the state is clear and the marks are sure, the bytes up to
-// the next stop are copied 64 at a time, each word with its numbers put in;
+// the next hand-over are copied 64 at a time, each word with its numbers put in;
 // elsewhere each character goes through kSteps. The line ends of a block are
 // taken at its first lone CR or LF, and the copy ends there, to be made
 // again over the rest (`line_ends_taken`); it stops before any other byte
@@ -125,38 +125,38 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
                           static_cast<unsigned char>(n));
     copied = at + 1;
   };
-  // The stops from `start` on, and the first of them not before `p`: one
+  // The hand-overs from `start` on, and the first of them not before `p`: one
   // cursor for the whole part, however many stretches it ends.
-  simd::MarkCursor stops = index.stops(start);
-  const unsigned char* stop = stops.next();  // or the end
+  simd::MarkCursor hand_overs = index.hand_overs(start);
+  const unsigned char* hand_over = hand_overs.next();  // or the end
   for (;;) {
     if (state == 0 && (p == index.base() || !TagIndex::may_leave_state(p[-1]))) {
-      // The marks hold from here to the next stop.
+      // The marks hold from here to the next hand-over.
       const unsigned char* const from = p;
-      while (stop < p) stop = stops.next();
+      while (hand_over < p) hand_over = hand_overs.next();
       d_ptr.write_bytes(copied, static_cast<std::size_t>(p - copied));
       copied = p;
       // 64 bytes at a time with their numbers, while the bytes after them
       // can be read past; then tag by tag.
       static_assert(simd::kInsertStores <= textio::DestStream::kSpare,
                     "a word's stores stay in the free space");
-      while (stop - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
+      while (hand_over - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
              readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
         d_ptr.commit(insert(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
                             static_cast<unsigned char>(n)));
         copied += simd::kWordBytes;
       }
-      if (stop - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
+      if (hand_over - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
           end - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
         // Less than a word to go: its tags out of the word of marks there.
         const unsigned char* const word = copied;
-        std::uint64_t tags = index.tags_of_word(word) & ((std::uint64_t{1} << (stop - word)) - 1);
+        std::uint64_t tags = index.tags_of_word(word) & ((std::uint64_t{1} << (hand_over - word)) - 1);
         for (; tags != 0; tags &= tags - 1) tag_after(word + std::countr_zero(tags));
       } else {
-        simd::MarkCursor tags = index.tags(copied, stop);
-        for (const unsigned char* at = tags.next(); at < stop; at = tags.next()) tag_after(at);
+        simd::MarkCursor tags = index.tags(copied, hand_over);
+        for (const unsigned char* at = tags.next(); at < hand_over; at = tags.next()) tag_after(at);
       }
-      p = stop;
+      p = hand_over;
       state = state_at(from, p);
     }
     if (p == end) break;

@@ -27,17 +27,19 @@ std::string tagged_with(Copier copier, const std::string& source, std::size_t ch
 
 // The fast path must write what the character-by-character filter writes
 // and leave the same flags, whether the source comes in one block or in
-// small ones, with each row of kernels.
+// small ones, with each implementation of the kernels.
 std::string tagged(const std::string& source, char n, TagFlags& flags) {
   const TagFlags before = flags;
   std::string plain = tagged_with(copy_tagged_plain, source, 0, n, flags);
-  for (const simd::Implementation* row : textio::runnable()) {
-    const auto copier = [row](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
-                              TagFlags& copy_flags) { copy_tagged(s_ptr, d_ptr, number, copy_flags, *row); };
+  for (const simd::Implementation* implementation : textio::runnable_implementations()) {
+    const auto copier = [implementation](textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char number,
+                                         TagFlags& copy_flags) {
+      copy_tagged(s_ptr, d_ptr, number, copy_flags, *implementation);
+    };
     for (const std::size_t chunk : {0, 1, 5, 17}) {
       TagFlags kernel_flags = before;
       EXPECT_EQ(tagged_with(copier, source, chunk, n, kernel_flags), plain)
-          << row->name << ", in pieces of " << chunk;
+          << implementation->name << ", in pieces of " << chunk;
       EXPECT_EQ(kernel_flags, flags);
     }
   }

@@ -11,11 +11,11 @@
 namespace brdclone {
 namespace {
 
-TEST(TagIndexTest, TagsAndStops) {
+TEST(TagIndexTest, TagsAndHandOvers) {
   struct Case {
     std::string bytes;
     std::uint64_t tags;
-    std::uint64_t stops;
+    std::uint64_t hand_overs;
   };
   const Case cases[] = {
       {"ab", 0, 0},
@@ -31,9 +31,9 @@ TEST(TagIndexTest, TagsAndStops) {
       {"a\x1A", 0, 0b10},
   };
   for (const Case& c : cases) {
-    const auto [tags, stops] = textio::first_word_marks(mark_tags_plain, c.bytes);
+    const auto [tags, hand_overs] = textio::first_word_marks(mark_tags_plain, c.bytes);
     EXPECT_EQ(tags, c.tags) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(stops, c.stops) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(hand_overs, c.hand_overs) << testing::PrintToString(c.bytes);
   }
 }
 

@@ -18,7 +18,7 @@ struct Patched {
   bool marker_met;
 };
 
-// The board patched by `patcher(fs, fd)`, or with the kernels of `row`.
+// The board patched by `patcher(fs, fd)`, or with the kernels of `implementation`.
 template <typename Patcher>
 Patched patch_with(Patcher patcher, const std::string& source, std::size_t chunk) {
   textio::SourceStream fs(std::string_view{source}, chunk);
@@ -29,20 +29,22 @@ Patched patch_with(Patcher patcher, const std::string& source, std::size_t chunk
   return {std::string(sink.view()), marker_met};
 }
 
-Patched patch_with(const simd::Implementation& row, const std::string& source, std::size_t chunk) {
-  return patch_with(
-      [&row](textio::SourceStream& fs, textio::DestStream& fd) { return patch_board(fs, fd, row); }, source,
-      chunk);
+Patched patch_with(const simd::Implementation& implementation, const std::string& source, std::size_t chunk) {
+  return patch_with([&implementation](textio::SourceStream& fs,
+                                      textio::DestStream& fd) { return patch_board(fs, fd, implementation); },
+                    source, chunk);
 }
 
 // The board patched by the fast path, which must write what the character-by-character filter
-// alone write, whether the source comes in one block or in small ones, with each row of kernels.
+// alone write, whether the source comes in one block or in small ones, with each implementation of the
+// kernels.
 Patched patch(const std::string& source) {
   Patched fast = patch_with(simd::implementation(), source, 0);
-  for (const simd::Implementation* row : textio::runnable()) {
+  for (const simd::Implementation* implementation : textio::runnable_implementations()) {
     for (const std::size_t chunk : {0, 1, 5, 17}) {
-      const Patched pieces = patch_with(*row, source, chunk);
-      EXPECT_EQ(pieces.text, fast.text) << row->name << ", in pieces of " << chunk << ": " << source;
+      const Patched pieces = patch_with(*implementation, source, chunk);
+      EXPECT_EQ(pieces.text, fast.text)
+          << implementation->name << ", in pieces of " << chunk << ": " << source;
       EXPECT_EQ(pieces.marker_met, fast.marker_met);
     }
   }
@@ -246,8 +248,9 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   for (const Long& b : boards) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(patch(b.source).text, b.output);
-    for (const simd::Implementation* row : textio::runnable()) {
-      EXPECT_EQ(patch_with(*row, b.source, textio::kBlockSize).text, b.output) << row->name;
+    for (const simd::Implementation* implementation : textio::runnable_implementations()) {
+      EXPECT_EQ(patch_with(*implementation, b.source, textio::kBlockSize).text, b.output)
+          << implementation->name;
     }
     textio::expect_kernels_mark_alike(&simd::Implementation::mark_records, mark_records_plain,
                                       kRecordLookAround, b.source);

@@ -2,7 +2,7 @@
 // simd::MarkedPart), the fast path of patch_board() must look: the "T" of
 // each record, the end marker, the spaces that end the fields of a record,
 // and the bytes that the text mode changes. Both kinds of marks are found in
-// one pass over the part, 16 or 32 bytes at a time (record_kernel.h).
+// one pass over the part, a vector at a time (simd/record_kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -22,21 +22,16 @@ void mark_records_plain(const unsigned char* p, std::size_t n, std::uint64_t* sc
 // How far the record kernels look on each side of a word: one byte.
 inline constexpr std::size_t kRecordLookAround = 1;
 
-class RecordIndex {
+class RecordIndex : public simd::MarkIndex {
  public:
-  // An index whose marks `kernel` (a row's mark_records) makes.
-  explicit RecordIndex(simd::MarkWords kernel) : kernel_(kernel) {}
+  // An index whose marks `kernel` (an implementation's mark_records) makes.
+  explicit RecordIndex(simd::MarkWords kernel) : MarkIndex(kernel, kRecordLookAround) {}
 
   // Marks the part of the current block of `fs` that its unread bytes start
   // in, unless it is marked already.
   void index(const textio::SourceStream& fs) {
-    if (marks_.index(fs.unread(), fs.block_number(), kernel_, kRecordLookAround))
-      scan_marks_.start(marks_.part(), marks_.marks(true), marks_.base());
+    if (MarkIndex::index(fs.unread(), fs.block_number())) scan_marks_.start(part(), marks(kScan), base());
   }
-
-  // The start and the end of the marked part of the block.
-  const unsigned char* base() const { return marks_.base(); }
-  const unsigned char* end() const { return marks_.end(); }
 
   // The scan's marks in turn, from the first at or after `from` on.
   simd::MarkList& scan_marks(const unsigned char* from) {
@@ -45,12 +40,13 @@ class RecordIndex {
   }
   // The fields' marks from `from` on, one after the other, and those of the
   // 64 bytes from `at` on, all in the part, bit i for at[i].
-  simd::MarkCursor field_marks(const unsigned char* from) const { return marks_.cursor(false, from); }
-  std::uint64_t field_marks_of_word(const unsigned char* at) const { return marks_.word_at(false, at); }
+  simd::MarkCursor field_marks(const unsigned char* from) const { return cursor(kFields, from); }
+  std::uint64_t field_marks_of_word(const unsigned char* at) const { return word_at(kFields, at); }
 
  private:
-  simd::MarkWords kernel_;
-  simd::MarkIndex marks_;
+  static constexpr simd::Kind kScan = simd::Kind::kFirst;
+  static constexpr simd::Kind kFields = simd::Kind::kSecond;
+
   simd::MarkList scan_marks_;
 };
 

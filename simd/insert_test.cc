@@ -42,13 +42,13 @@ TEST(InsertTest, WordsWithMarkedBytes) {
          return all;
        }()},
   };
-  for (const Implementation* row : textio::runnable()) {
+  for (const Implementation* implementation : textio::runnable_implementations()) {
     for (const Case& c : cases) {
       unsigned char out[kInsertStores];
-      const unsigned char* end = row->insert_after_marked(out, word, c.marked, '#');
+      const unsigned char* end = implementation->insert_after_marked(out, word, c.marked, '#');
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out)),
                 c.expected)
-          << row->name << ", marks " << c.marked;
+          << implementation->name << ", marks " << c.marked;
     }
   }
 }
@@ -81,8 +81,8 @@ TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
         for (const std::uint64_t m : marks) n += static_cast<std::size_t>(std::popcount(m));
         return n;
       }());
-  for (const Implementation* row : textio::runnable())
-    EXPECT_EQ(inserted(row->insert_after_marked), expected) << row->name;
+  for (const Implementation* implementation : textio::runnable_implementations())
+    EXPECT_EQ(inserted(implementation->insert_after_marked), expected) << implementation->name;
 }
 
 TEST(InsertTest, StoresPastTheBlockComeOutInOrder) {
@@ -92,16 +92,17 @@ TEST(InsertTest, StoresPastTheBlockComeOutInOrder) {
   for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
   const auto* in = reinterpret_cast<const unsigned char*>(source.data());
   const unsigned char* const readable = in + source.size();
-  for (const Implementation* row : textio::runnable()) {
+  for (const Implementation* implementation : textio::runnable_implementations()) {
     for (const std::size_t block :
          {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
-      SCOPED_TRACE(std::string(row->name) + ", blocks of " + std::to_string(block));
+      SCOPED_TRACE(std::string(implementation->name) + ", blocks of " + std::to_string(block));
       textio::Bytes sink;
       std::string expected;
       DestStream stream(&sink, block);
       for (std::size_t round = 0; round < 40; ++round) {
         const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
-        stream.commit(row->insert_after_marked(stream.free_space().data(), in + round, marked, '#'));
+        stream.commit(
+            implementation->insert_after_marked(stream.free_space().data(), in + round, marked, '#'));
         for (std::size_t i = 0; i < 64; ++i) {
           expected += source[round + i];
           if (marked >> i & 1) expected += '#';

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "simd/text_mode.h"
+#include "simd/word.h"
 
 namespace simd {
 
@@ -33,7 +34,7 @@ unsigned char* rewrite_bytes(const unsigned char* p, std::size_t n, std::size_t 
 
 unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
                                                unsigned char* out) {
-  return rewrite_bytes(p, ~std::size_t{0}, first * 64, (last + 1) * 64, out);
+  return rewrite_bytes(p, ~std::size_t{0}, first * kWordBytes, (last + 1) * kWordBytes, out);
 }
 
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
@@ -42,11 +43,11 @@ unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned
   if (ctrl_z != nullptr) n = static_cast<std::size_t>(static_cast<const unsigned char*>(ctrl_z) - p) + 1;
   // The words with a byte before them and the 64 bytes after them in the
   // text, from the second to the last but one, by the kernel.
-  const std::size_t words = n / 64;
+  const std::size_t words = n / kWordBytes;
   if (words < 3) return rewrite_bytes(p, n, 0, n, out);
-  out = rewrite_bytes(p, n, 0, 64, out);
+  out = rewrite_bytes(p, n, 0, kWordBytes, out);
   out = kernel(p, 1, words - 2, out);
-  return rewrite_bytes(p, n, (words - 1) * 64, n, out);
+  return rewrite_bytes(p, n, (words - 1) * kWordBytes, n, out);
 }
 
 bool starts_with_a_lone_line_end(std::span<const unsigned char> bytes) {

@@ -16,6 +16,7 @@
 
 #include "simd/implementation.h"
 #include "simd/text_mode.h"
+#include "simd/word.h"
 
 namespace simd {
 
@@ -31,14 +32,14 @@ unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size
 
 // The most that a kernel stores past the end of what it writes: a move of
 // a word.
-inline constexpr std::size_t kLineEndStores = 64;
+inline constexpr std::size_t kLineEndStores = kWordBytes;
 
 // The `n` bytes at `p` rewritten at `out`, up to and with the first Ctrl-Z
 // (after which the text mode reads nothing): each LF not after a CR as CR
 // LF, each CR not before an LF left out. Returns the end of what they come
 // to; `out` has room for 2n bytes, and kLineEndStores more for its stores.
-// The inner words by `kernel` (a row's rewrite_line_ends), the first and the
-// last two byte by byte.
+// The inner words by `kernel` (an implementation's rewrite_line_ends), the
+// first and the last two byte by byte.
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
                                  RewriteLineEnds kernel);
 

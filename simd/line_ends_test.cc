@@ -77,10 +77,10 @@ TEST(LineEndsTest, RewriteReadsAsTheText) {
     while (board.size() < std::size_t{3} * 64 * 1024) board += std::string("T0 1 2 3") + line_end;
     texts.push_back(board);
   }
-  for (const Implementation* row : textio::runnable()) {
+  for (const Implementation* implementation : textio::runnable_implementations()) {
     for (const std::string& bytes : texts) {
-      ASSERT_EQ(rewritten(bytes, row->rewrite_line_ends), rewritten_by_the_model(bytes))
-          << row->name << ": " << testing::PrintToString(bytes.substr(0, 300));
+      ASSERT_EQ(rewritten(bytes, implementation->rewrite_line_ends), rewritten_by_the_model(bytes))
+          << implementation->name << ": " << testing::PrintToString(bytes.substr(0, 300));
     }
   }
 }

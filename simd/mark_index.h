@@ -248,38 +248,49 @@ void mark_words_bytewise(const unsigned char* p, std::size_t first, std::size_t 
   mark_byte_by_byte<kMarksOf>(p, ~std::size_t{0}, first * kWordBytes, (last + 1) * kWordBytes, one, other);
 }
 
-// The marks of two kinds that a filter's kernel sets, over the part of the
-// current block that the filter is in.
+// The two kinds of marks that a family's kernel sets: bit 0 and bit 1 of
+// its definition.
+enum class Kind { kFirst, kSecond };
+
+// The marks of both kinds that a filter's kernel sets, over the part of the
+// current block that the filter is in. A filter's index (RecordIndex,
+// TagIndex) is one, with the family's names for the kinds.
 class MarkIndex {
  public:
-  // Marks the part of block `block_number` that its `unread` bytes start in
-  // with `kernel`, unless it is marked already. Returns true when it marked
-  // the part anew.
-  bool index(std::span<const unsigned char> unread, std::uint64_t block_number, MarkWords kernel,
-             std::size_t look_around) {
+  // An index whose marks `kernel` makes, each word with `look_around` bytes
+  // on either side of it.
+  MarkIndex(MarkWords kernel, std::size_t look_around) : kernel_(kernel), look_around_(look_around) {}
+
+  // Marks the part of block `block_number` that its `unread` bytes start in,
+  // unless it is marked already. Returns true when it marked the part anew.
+  bool index(std::span<const unsigned char> unread, std::uint64_t block_number) {
     if (part_.is_current(unread, block_number)) return false;
-    mark_part(part_.base(), part_.size(), kernel, look_around, one_.data(), other_.data());
+    mark_part(part_.base(), part_.size(), kernel_, look_around_, first_.data(), second_.data());
     return true;
   }
   const MarkedPart& part() const { return part_; }
-  const std::uint64_t* marks(bool one) const { return one ? one_.data() : other_.data(); }
+  const std::uint64_t* marks(Kind kind) const {
+    return kind == Kind::kFirst ? first_.data() : second_.data();
+  }
 
   const unsigned char* base() const { return part_.base(); }
   const unsigned char* end() const { return part_.end(); }
 
-  // The marks of one kind (`one` or not) from `from` on, up to `until`.
-  MarkCursor cursor(bool one, const unsigned char* from, const unsigned char* until = nullptr) const {
-    return {part_, marks(one), from, until};
+  // The marks of `kind` from `from` on, up to `until`.
+  MarkCursor cursor(Kind kind, const unsigned char* from, const unsigned char* until = nullptr) const {
+    return {part_, marks(kind), from, until};
   }
-  // The marks of one kind of the 64 bytes from `at` on, all in the part.
-  std::uint64_t word_at(bool one, const unsigned char* at) const { return part_.word_at(marks(one), at); }
+  // The marks of `kind` of the 64 bytes from `at` on, all in the part.
+  std::uint64_t word_at(Kind kind, const unsigned char* at) const { return part_.word_at(marks(kind), at); }
 
  private:
+  MarkWords kernel_;
+  std::size_t look_around_;
   MarkedPart part_;
   // In the index itself, which lives on the stack of the filter; a word
   // more, for word_at().
-  std::array<std::uint64_t, MarkedPart::kWords + 1> one_{};
-  std::array<std::uint64_t, MarkedPart::kWords + 1> other_{};
+  std::array<std::uint64_t, MarkedPart::kWords + 1> first_{};
+  std::array<std::uint64_t, MarkedPart::kWords + 1> second_{};
 };
 
 }  // namespace simd

@@ -39,8 +39,8 @@ std::vector<std::size_t> places_of(std::string_view text) {
 struct Listed {
   explicit Listed(const std::string& text) : before("a" + text) {
     const auto* const block = reinterpret_cast<const unsigned char*>(before.data());
-    marked_anew = index.index({block + 1, text.size()}, 1, mark_words_bytewise<x_marks>, 0);
-    list.start(index.part(), index.marks(true), index.base());
+    marked_anew = index.index({block + 1, text.size()}, 1);
+    list.start(index.part(), index.marks(Kind::kFirst), index.base());
   }
   // The marked byte at `place`, or the end of the part for none.
   const unsigned char* at(std::vector<std::size_t>::const_iterator place,
@@ -48,7 +48,7 @@ struct Listed {
     return place == places.end() ? index.end() : index.base() + *place;
   }
   std::string before;
-  MarkIndex index;
+  MarkIndex index{mark_words_bytewise<x_marks>, 0};
   bool marked_anew = false;
   MarkList list;
 };
@@ -124,7 +124,7 @@ TEST(MarkListTest, EmptyPartHasNoMarks) {
   Listed listed("");
   EXPECT_EQ(listed.index.part().words(), 0U);
   EXPECT_EQ(listed.list.next(), listed.index.end());
-  MarkCursor cursor = listed.index.cursor(true, listed.index.base());
+  MarkCursor cursor = listed.index.cursor(Kind::kFirst, listed.index.base());
   EXPECT_EQ(cursor.next(), listed.index.end());
 }
 

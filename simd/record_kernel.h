@@ -58,12 +58,12 @@ void mark_record_words(const unsigned char* p, std::size_t first, std::size_t la
       const unsigned char* q = p + w * kWordBytes + at;
       const auto v = V::load(q);
       const auto after = V::load(q + 1);
-      const auto stop = V::either(changed_by_text_mode<V>(v, V::load(q - 1), after), V::is(v, kEndMarker));
+      const auto in_both = V::either(changed_by_text_mode<V>(v, V::load(q - 1), after), V::is(v, kEndMarker));
       // A "T" whose next byte may start a record or end the scan.
       const auto record_t =
           V::both(V::is(v, 'T'), any_of<V, '0', '1', 'T', kEndMarker, kCarriageReturn, '\n', kCtrlZ>(after));
-      scan_bits |= V::bits(V::either(stop, record_t)) << at;
-      field_bits |= V::bits(V::either(stop, V::is(v, ' '))) << at;
+      scan_bits |= V::bits(V::either(in_both, record_t)) << at;
+      field_bits |= V::bits(V::either(in_both, V::is(v, ' '))) << at;
     }
     scan[w] = scan_bits;
     fields[w] = field_bits;

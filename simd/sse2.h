@@ -1,10 +1,10 @@
-// The vector operations that the marking kernels are written over, for
-// SSE2: sixteen bytes at a time. Every x86-64 processor has SSE2.
+// The vector operations that the kernels are written over, for SSE2:
+// sixteen bytes at a time. Every x86-64 processor has SSE2.
 //
-// A kernel is a template over such a type (Sse2 here, Avx2 in simd/avx2.h),
-// instantiated for each instruction set in the set's file of kernels
-// (simd/kernels_<set>.cc), compiled for it, and held in the set's row
-// (simd/implementation.h).
+// A kernel is a template over such a type (simd/vector.h says what it
+// takes of one), instantiated for each instruction set in the set's file
+// of kernels (simd/kernels_<set>.cc), compiled for it, and held in the
+// set's implementation (simd/implementation.h).
 #pragma once
 
 #include <emmintrin.h>

@@ -1,8 +1,7 @@
-// brdclone's tag marks, written once over a vector type V (simd::Sse2,
-// simd::Avx2, simd::Neon), with AVX-512's own kernel and the definition byte
-// by byte that the kernels are held to. A file of kernels (simd/kernels_<set>.cc)
-// instantiates them for its instruction set; tag_index.cc takes the
-// definition, and none of the kernels' bit work.
+// brdclone's tag marks, written once over a vector type V
+// (simd/vector.h), with the definition byte by byte that the kernels are
+// held to. A file of kernels (simd/kernels_<set>.cc) instantiates them for
+// its instruction set; generator/tag_index.cc takes the definition.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 
 // Nothing with code of its own is included: an inline function compiled for
 // AVX2 could be the copy that the linker keeps for every caller.
-// (simd/text_mode.h gives each file a copy of its own.)
+// (simd/text_mode.h and simd/vector.h give each file a copy of its own.)
 #include "simd/text_mode.h"
 #include "simd/vector.h"
 #include "simd/word.h"
@@ -26,7 +25,7 @@ struct TagWord {
   std::uint64_t vcc_gnd = 0;  // the last letter of "VCC" or "GND"
   // Ctrl-Z, a CR not followed by an LF, an LF that does not follow a CR, a
   // "/" followed by a CR.
-  std::uint64_t stop = 0;
+  std::uint64_t hand_over = 0;
 };
 
 // Each file that includes this one has a copy of its own (an unnamed
@@ -37,7 +36,7 @@ constexpr bool is_letter_of_a_run(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D';
 }
 
-// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a stop),
+// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a hand-over),
 // byte by byte from the rules of tag_index.h; a byte beyond the block is
 // none.
 constexpr unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
@@ -64,8 +63,8 @@ constexpr unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size
   // The first letter of a run of four letters or more.
   const bool long_run = letter(0) && !letter(-1) && letter(1) && letter(2) && letter(3);
   const bool tag = after_n_or_slash || vcc_gnd;
-  const bool stop = changed || slash_before_cr || long_run;
-  return (tag ? 1U : 0U) | (stop ? 2U : 0U);
+  const bool hand_over = changed || slash_before_cr || long_run;
+  return (tag ? 1U : 0U) | (hand_over ? 2U : 0U);
 }
 
 // `x` moved up by `by` bits (1 to 3), the bits of `before` (the word
@@ -81,13 +80,13 @@ inline std::uint64_t down(std::uint64_t x, std::uint64_t after, int by) {
 // each side of it: "VCC" and "GND" tag as runs of their own; runs of four
 // letters or more are the rules' own, from their first letter.
 inline void finish(const TagWord& now, std::uint64_t letters_before, std::uint64_t letters_after,
-                   std::uint64_t& tags, std::uint64_t& stops) {
+                   std::uint64_t& tags, std::uint64_t& hand_overs) {
   const std::uint64_t b = now.letters;
   const std::uint64_t vcc_gnd = now.vcc_gnd & ~up(b, letters_before, 3);
   const std::uint64_t long_run = b & ~up(b, letters_before, 1) & down(b, letters_after, 1) &
                                  down(b, letters_after, 2) & down(b, letters_after, 3);
   tags = now.after_n_or_slash | vcc_gnd;
-  stops = now.stop | long_run;
+  hand_overs = now.hand_over | long_run;
 }
 
 // The letters of the three bytes before the word at `q` as the top bits of
@@ -98,18 +97,19 @@ inline std::uint64_t letters_before(const unsigned char* q) {
          std::uint64_t{is_letter_of_a_run(q[-3])} << 61;
 }
 inline std::uint64_t letters_after(const unsigned char* q) {
-  return std::uint64_t{is_letter_of_a_run(q[64])} | std::uint64_t{is_letter_of_a_run(q[65])} << 1 |
-         std::uint64_t{is_letter_of_a_run(q[66])} << 2;
+  return std::uint64_t{is_letter_of_a_run(q[kWordBytes])} |
+         std::uint64_t{is_letter_of_a_run(q[kWordBytes + 1])} << 1 |
+         std::uint64_t{is_letter_of_a_run(q[kWordBytes + 2])} << 2;
 }
 
 // The 64 bytes at `q`, V::kWidth at a time, each with its neighbours.
 // Inlined, so that the vectors of a word stay in registers.
 template <typename V>
 [[gnu::always_inline]] inline TagWord tag_word(const unsigned char* q) {
-  static_assert(64 % V::kWidth == 0, "a word is whole vectors");
+  static_assert(kWordBytes % V::kWidth == 0, "a word is whole vectors");
   TagWord word;
-  for (std::size_t part = 0; part < 64 / V::kWidth; ++part) {
-    const unsigned char* r = q + part * V::kWidth;
+  for (std::size_t at = 0; at < kWordBytes; at += V::kWidth) {
+    const unsigned char* r = q + at;
     const auto v = V::load(r);
     const auto before = V::load(r - 1);
     const auto two_before = V::load(r - 2);
@@ -127,11 +127,10 @@ template <typename V>
     const auto gnd = V::both(V::both(d, n_before), V::is(two_before, 'G'));
     const auto changed = changed_by_text_mode<V>(v, before, after);
     const auto slash_cr = V::both(V::is(v, '/'), V::is(after, kCarriageReturn));
-    const std::size_t at = part * V::kWidth;
     word.letters |= V::bits(letters) << at;
     word.after_n_or_slash |= V::bits(after_n_or_slash) << at;
     word.vcc_gnd |= V::bits(V::either(vcc, gnd)) << at;
-    word.stop |= V::bits(V::either(changed, slash_cr)) << at;
+    word.hand_over |= V::bits(V::either(changed, slash_cr)) << at;
   }
   return word;
 }
@@ -142,17 +141,17 @@ template <typename V>
 // before it and of the word after it, which is worked out first.
 template <typename V>
 void mark_tag_words(const unsigned char* p, std::size_t first, std::size_t last, std::uint64_t* tags,
-                    std::uint64_t* stops) {
-  std::uint64_t before = letters_before(p + 64 * first);
-  TagWord now = tag_word<V>(p + 64 * first);
+                    std::uint64_t* hand_overs) {
+  std::uint64_t before = letters_before(p + kWordBytes * first);
+  TagWord now = tag_word<V>(p + kWordBytes * first);
   for (std::size_t w = first; w <= last; ++w) {
-    const TagWord after = w < last ? tag_word<V>(p + 64 * (w + 1)) : TagWord{letters_after(p + 64 * w)};
-    finish(now, before, after.letters, tags[w], stops[w]);
+    const TagWord after =
+        w < last ? tag_word<V>(p + kWordBytes * (w + 1)) : TagWord{letters_after(p + kWordBytes * w)};
+    finish(now, before, after.letters, tags[w], hand_overs[w]);
     before = now.letters;
     now = after;
   }
 }
-
 
 }  // namespace
 }  // namespace simd

@@ -1,4 +1,4 @@
-// Test support: each row of the implementations that this processor runs,
+// Test support: each of the implementations that this processor runs,
 // and the marking kernels held to their plain definitions over random blocks of
 // every length up to 300 bytes, so that the 64-byte words and their edges
 // are crossed at every offset.
@@ -19,16 +19,16 @@
 
 namespace textio {
 
-// The rows of simd::implementations() that this processor runs, best first.
-inline std::vector<const simd::Implementation*> runnable() {
-  std::vector<const simd::Implementation*> rows;
-  for (const simd::Implementation* row : simd::implementations()) {
-    if (simd::processor_has(row->needs)) rows.push_back(row);
+// The implementations that this processor runs, best first.
+inline std::vector<const simd::Implementation*> runnable_implementations() {
+  std::vector<const simd::Implementation*> runnable;
+  for (const simd::Implementation* implementation : simd::implementations()) {
+    if (simd::processor_has(implementation->needs)) runnable.push_back(implementation);
   }
-  return rows;
+  return runnable;
 }
 
-// A family of marking kernels: one of the rows' members.
+// A family of marking kernels: one of the members of an implementation.
 using MarkFamily = simd::MarkWords simd::Implementation::*;
 
 // Two kinds of marks of a block, 64 bytes a word: the first kind's words,
@@ -61,15 +61,15 @@ inline Marks kernel_marks(simd::MarkWords kernel, std::size_t look_around, const
                   bytes);
 }
 
-// The kernel of `family` of every row that this processor runs marks
+// The kernel of `family` of every implementation that this processor runs marks
 // `bytes` as `plain` (the family's definition over a whole block) does.
 template <typename Plain>
 void expect_kernels_mark_alike(MarkFamily family, Plain plain, std::size_t look_around,
                                const std::string& bytes) {
   const Marks defined = marks_of(plain, bytes);
-  for (const simd::Implementation* row : runnable()) {
-    ASSERT_EQ(kernel_marks(row->*family, look_around, bytes), defined)
-        << row->name << ": " << testing::PrintToString(bytes);
+  for (const simd::Implementation* implementation : runnable_implementations()) {
+    ASSERT_EQ(kernel_marks(implementation->*family, look_around, bytes), defined)
+        << implementation->name << ": " << testing::PrintToString(bytes);
   }
 }
 

@@ -15,8 +15,8 @@ namespace textio {
 // Both out of line: inlined, they made the walks that call them larger and
 // their loops short of registers.
 
-// Rewrites the unread bytes of the current block of `fs` so by `kernel` (a
-// row's rewrite_line_ends), unless they are rewritten already.
+// Rewrites the unread bytes of the current block of `fs` so by `kernel` (an
+// implementation's rewrite_line_ends), unless they are rewritten already.
 [[gnu::noinline]] inline void take_line_ends(SourceStream& fs, simd::RewriteLineEnds kernel) {
   static_assert(simd::kLineEndStores <= SourceStream::kRewriteSpare, "a kernel's stores stay in the space");
   fs.rewrite_unread([kernel](const unsigned char* p, std::size_t n, unsigned char* out) {
