@@ -22,22 +22,19 @@ namespace {
 // all others are copied as they come.
 constexpr simd::StopSet<'N', '/', 'V', 'G'> kPatternStarts;
 
-// The six recognition flags packed into the bits of one state number.
-constexpr std::uint8_t pack(const TagFlags& f) {
-  return static_cast<std::uint8_t>(f.Nflag | f.Cflag << 1 | f.Vflag << 2 | f.CCflag << 3 | f.Gflag << 4 |
-                                   f.Dflag << 5);
-}
+// The six recognition flags, bit i of a state number for flag i.
+constexpr std::int8_t TagFlags::*kStateBits[] = {&TagFlags::Nflag,  &TagFlags::Cflag, &TagFlags::Vflag,
+                                                 &TagFlags::CCflag, &TagFlags::Gflag, &TagFlags::Dflag};
 
-constexpr std::int8_t bit(std::uint8_t state, int i) { return static_cast<std::int8_t>(state >> i & 1); }
+constexpr std::uint8_t pack(const TagFlags& f) {
+  unsigned state = 0;
+  for (unsigned i = 0; i < 6; ++i) state |= static_cast<unsigned>(f.*kStateBits[i]) << i;
+  return static_cast<std::uint8_t>(state);
+}
 
 constexpr TagFlags unpack(std::uint8_t state) {
   TagFlags f;
-  f.Nflag = bit(state, 0);
-  f.Cflag = bit(state, 1);
-  f.Vflag = bit(state, 2);
-  f.CCflag = bit(state, 3);
-  f.Gflag = bit(state, 4);
-  f.Dflag = bit(state, 5);
+  for (unsigned i = 0; i < 6; ++i) f.*kStateBits[i] = static_cast<std::int8_t>(state >> i & 1);
   return f;
 }
 
@@ -209,7 +206,7 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
                  const simd::Implementation& implementation) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
-  if (implementation.needs == simd::kPlain) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
+  if (&implementation == &simd::kPlainImplementation) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
   if (flags.replace == 1) d_ptr.put(n);
   std::uint8_t state = pack(flags);
   TagIndex index(implementation.mark_tags);

@@ -77,10 +77,9 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 //
 // Most of the source is copied straight from the blocks of the file, from one
 // pattern letter to the next in one step, the letters and what follows them
-// through the rules; whatever that fast path is not sure of goes through
-// copy_tagged_plain(), one character at a time. The fast path takes the
-// kernels of `implementation`: the one that main() chose, or in the tests
-// and the fuzz target each that the processor runs.
+// through the rules, by the kernels of `implementation`; what that fast
+// path is not sure of goes through copy_tagged_plain(), a character at a
+// time.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
                  const simd::Implementation& implementation);
 

@@ -254,8 +254,8 @@ TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
-    textio::expect_kernels_mark_alike(&simd::Implementation::mark_tags, mark_tags_plain, kTagLookAround,
-                                      c.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_tags, simd::mark_bytes<simd::tag_marks_of>,
+                                      kTagLookAround, c.source);
   }
 }
 

@@ -31,7 +31,7 @@ TEST(TagIndexTest, TagsAndHandOvers) {
       {"a\x1A", 0, 0b10},
   };
   for (const Case& c : cases) {
-    const auto [tags, hand_overs] = textio::first_word_marks(mark_tags_plain, c.bytes);
+    const auto [tags, hand_overs] = textio::first_word_marks(simd::mark_bytes<simd::tag_marks_of>, c.bytes);
     EXPECT_EQ(tags, c.tags) << testing::PrintToString(c.bytes);
     EXPECT_EQ(hand_overs, c.hand_overs) << testing::PrintToString(c.bytes);
   }
@@ -39,8 +39,8 @@ TEST(TagIndexTest, TagsAndHandOvers) {
 
 TEST(TagIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the letters of the patterns.
-  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_tags, mark_tags_plain,
-                                                  kTagLookAround,
+  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_tags,
+                                                  simd::mark_bytes<simd::tag_marks_of>, kTagLookAround,
                                                   "VCGND/-09\r\n\x1A"
                                                   "ab ");
 }

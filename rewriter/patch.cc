@@ -230,22 +230,19 @@ enum class Walked {
   return walked == Walked::kMarkerCopied;
 }
 
-// The walk compiled twice: for any processor, and, where the build has AVX2,
-// for one with AVX2, BMI1 and BMI2 (an implementation's walk_bmi2), on which a record
-// takes fewer instructions (tzcnt, blsr, and shifts by a count in any
-// register, one instruction each). Only the instruction sets differ, so the
-// compiler inlines the same helpers into both.
+// The walk compiled twice: for any processor, and for one with AVX2, BMI1
+// and BMI2 where the build has AVX2 (an implementation's walk_bmi2), on
+// which a record takes fewer instructions (tzcnt, blsr, and shifts by a
+// count in any register). The compiler inlines the same helpers into both.
 using Walk = bool (*)(SourceStream&, DestStream&, RecordIndex&, const simd::Implementation&);
 bool walk_any(SourceStream& fs, DestStream& fd, RecordIndex& index,
               const simd::Implementation& implementation) {
   return walk(fs, fd, index, implementation);
 }
-#if BRD_HAVE_AVX2
-[[gnu::target("avx2,bmi,bmi2")]] bool walk_bmi2(SourceStream& fs, DestStream& fd, RecordIndex& index,
-                                                const simd::Implementation& implementation) {
+BRD_TARGET_AVX2_BMI2 bool walk_bmi2(SourceStream& fs, DestStream& fd, RecordIndex& index,
+                                    const simd::Implementation& implementation) {
   return walk(fs, fd, index, implementation);
 }
-#endif
 
 // The filter with the walk `kWalk` and the kernels of `implementation`.
 template <Walk kWalk>
@@ -262,10 +259,8 @@ bool patch_board_by(SourceStream& fs, DestStream& fd, const simd::Implementation
 bool patch_board(SourceStream& fs, DestStream& fd, const simd::Implementation& implementation) {
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
-  if (implementation.needs == simd::kPlain) return patch_board_plain(fs, fd);
-#if BRD_HAVE_AVX2
+  if (&implementation == &simd::kPlainImplementation) return patch_board_plain(fs, fd);
   if (implementation.walk_bmi2) return patch_board_by<walk_bmi2>(fs, fd, implementation);
-#endif
   return patch_board_by<walk_any>(fs, fd, implementation);
 }
 

@@ -16,12 +16,10 @@ using simd::kEndMarker;
 // rewriting every T record on the way. Returns true when the end marker was
 // met, false when the source ended (or failed) before it.
 //
-// Most of the board is copied, and most records rewritten, straight from the
-// blocks of the file, the text between two edits in one step; whatever that
-// fast path is not sure of goes through patch_board_plain() and
-// rewrite_t_record(), which are the rules, one character at a time. The
-// fast path takes the kernels of `implementation`: the one that main()
-// chose, or in the tests each that the processor runs.
+// Most of the board goes straight from the blocks of the file, by the
+// kernels of `implementation`, the text between two edits in one step;
+// what that fast path is not sure of goes through the rules,
+// patch_board_plain() and rewrite_t_record(), a character at a time.
 bool patch_board(textio::SourceStream& fs, textio::DestStream& fd,
                  const simd::Implementation& implementation);
 

@@ -232,8 +232,8 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(patch(c.source).text, c.output) << "source: " << c.source;
-    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records, mark_records_plain,
-                                      kRecordLookAround, c.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records,
+                                      simd::mark_bytes<simd::record_marks_of>, kRecordLookAround, c.source);
   }
   struct Long {
     std::string what, source, output;
@@ -252,8 +252,8 @@ TEST(PatchBoardTest, BoardsThatTheFuzzerFoundFaultsIn) {
       EXPECT_EQ(patch_with(*implementation, b.source, textio::kBlockSize).text, b.output)
           << implementation->name;
     }
-    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records, mark_records_plain,
-                                      kRecordLookAround, b.source);
+    textio::expect_kernels_mark_alike(&simd::Implementation::mark_records,
+                                      simd::mark_bytes<simd::record_marks_of>, kRecordLookAround, b.source);
   }
 }
 

@@ -8,16 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "simd/implementation.h"
 #include "simd/mark_index.h"
+#include "simd/record_kernel.h"
 #include "textio/source_stream.h"
 
 namespace brdpatch {
-
-// The marks of the whole block of `n` bytes at `p` (bit 0 the scan's, bit 1
-// the fields'), byte by byte by record_marks_of() (simd/record_kernel.h):
-// the definition that the kernels are held to.
-void mark_records_plain(const unsigned char* p, std::size_t n, std::uint64_t* scan, std::uint64_t* fields);
 
 // How far the record kernels look on each side of a word: one byte.
 inline constexpr std::size_t kRecordLookAround = 1;

@@ -33,7 +33,7 @@ TEST(RecordIndexTest, WhatIsMarked) {
        0b010, 0b010},  // Ctrl-Z
   };
   for (const Case& c : cases) {
-    const auto [scan, fields] = textio::first_word_marks(mark_records_plain, c.bytes);
+    const auto [scan, fields] = textio::first_word_marks(simd::mark_bytes<simd::record_marks_of>, c.bytes);
     EXPECT_EQ(scan, c.scan) << testing::PrintToString(c.bytes);
     EXPECT_EQ(fields, c.fields) << testing::PrintToString(c.bytes);
   }
@@ -41,8 +41,8 @@ TEST(RecordIndexTest, WhatIsMarked) {
 
 TEST(RecordIndexTest, EveryKernelMarksAsTheDefinition) {
   // Over an alphabet rich in the bytes that are marked.
-  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_records, mark_records_plain,
-                                                  kRecordLookAround,
+  textio::expect_kernels_mark_random_blocks_alike(&simd::Implementation::mark_records,
+                                                  simd::mark_bytes<simd::record_marks_of>, kRecordLookAround,
                                                   "T01^ \r\n\x1A"
                                                   "ab");
 }

@@ -1,14 +1,8 @@
-// The vector operations of simd/sse2.h for AVX-512: sixty-four bytes at a
-// time, with compression and expansion for the line ends and the
-// insertion. Only for files compiled for AVX-512 (-mavx512bw and the rest
-// of BRD_FLAGS_avx512).
-//
-// A condition is held as a byte that is zero where it holds: a compare
-// gives a mask register, and the tag kernel written with a mask for each
-// test and join marked a board at half the speed of the same rules kept in
-// the vector units until the marks. With zero as true, a test is one xor,
-// "either" the least of two bytes, "both" an or, and a set of bytes one
-// shuffle.
+// The vector operations of simd/sse2.h for AVX-512, sixty-four bytes at a
+// time, with compression and expansion for the stores; only for files
+// compiled with BRD_FLAGS_avx512. A condition is a byte that is zero where
+// it holds (a test is one xor, "either" a minimum, "both" an or): the tag
+// kernel held in mask registers marked at half the speed.
 #pragma once
 
 #ifndef __AVX512BW__

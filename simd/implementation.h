@@ -1,16 +1,12 @@
-// The fast path for each instruction set that the build has kernels for:
-// an implementation holds every kernel of the two filters compiled for
-// that set. They form one list, best first, with the plain definitions
-// last. A program's main() chooses the first that the processor runs, once,
-// and hands it to the filters; the tests, the fuzz targets and the
-// perftests take every implementation that it runs, and hold each to the
-// plain one.
+// An implementation: every kernel of the two filters compiled for one
+// instruction set. They form one list, best first, the plain definitions
+// last; main() hands the first that the processor runs to the filters, and
+// the tests hold every one that it runs to the plain one.
 //
-// A new instruction set is its vector type (simd/<set>.h, as simd/sse2.h)
-// and its file of kernels (simd/kernels_<set>.cc); its name and compiler
-// flags in the top CMakeLists.txt, its place in the list of
-// simd/implementation.cc and, where it needs features that
-// simd/processor.h does not know, those.
+// A new instruction set is two new files, its vector type (simd/<set>.h)
+// and its kernels (simd/kernels_<set>.cc), and three edits: its flags in
+// the top CMakeLists.txt, its place in simd/implementation.cc's list, and
+// any features that simd/processor.h does not know.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +46,14 @@ struct Implementation {
   // which `needs` then holds (rewriter/patch.cc).
   bool walk_bmi2;
 };
+
+// What a function compiled for that walk is marked with: nothing in a
+// build without AVX2, where no implementation takes it.
+#if BRD_HAVE_AVX2
+#define BRD_TARGET_AVX2_BMI2 [[gnu::target("avx2,bmi,bmi2")]]
+#else
+#define BRD_TARGET_AVX2_BMI2
+#endif
 
 // The plain definitions, byte by byte: the last of the list.
 extern const Implementation kPlainImplementation;

@@ -4,8 +4,6 @@
 // runs. AVX2's and AVX-512's are in simd/insert_kernel.h.
 #pragma once
 
-// Nothing with code of its own is included: an inline function compiled for
-// AVX-512 or AVX2 could be the copy that the linker keeps for every caller.
 #include <cstddef>
 #include <cstdint>
 

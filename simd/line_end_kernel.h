@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Nothing with code of its own is included: an inline function compiled
-// here for AVX2 could be the copy that the linker keeps for every caller.
-// (simd/text_mode.h and simd/vector.h give each file a copy of its own.)
 #include "simd/text_mode.h"
 #include "simd/vector.h"
 #include "simd/word.h"
 
 namespace simd {
-namespace {
+namespace {  // a copy for each file of kernels (simd/vector.h)
 
 // Words `first` to `last` of the text at `p` rewritten at `out` (see
 // RewriteLineEnds), the lone CRs and LFs of each found V::kWidth bytes at

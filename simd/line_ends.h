@@ -1,13 +1,9 @@
-// Line ends rewritten as the text mode reads them back. The text mode drops
-// every CR and writes every LF as CR LF, so a CR LF comes out of the filters
-// as it went in, and their fast paths copy it as it stands; a CR that is not
-// before an LF, or an LF that is not after a CR, is a byte that they must
-// hand over. In a board whose lines end in a lone LF or a lone CR, that is
-// every line. A block that starts with one, or the first of them that a
-// fast path meets in a block, has the rest of the block rewritten into the
-// same text with none of them left: each lone LF a CR LF, each lone CR
-// gone. The fast paths then take the block as they take one with CR LF
-// line ends.
+// Line ends rewritten as the text mode reads them back. A CR LF comes out
+// of the filters as it went in, but a lone CR or LF is a byte that their
+// fast paths must hand over, in a board with such line ends every line. So
+// at the first that a fast path meets, the rest of the block is rewritten
+// into the same text with CR LF line ends (each lone LF a CR LF, each lone
+// CR gone), and taken as such a block is.
 #pragma once
 
 #include <cstddef>

@@ -7,9 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Nothing with code of its own is included: an inline function compiled
-// here for AVX2 could be the copy that the linker keeps for every caller.
-// (simd/text_mode.h and simd/vector.h give each file a copy of its own.)
 #include "simd/text_mode.h"
 #include "simd/vector.h"
 #include "simd/word.h"
@@ -19,9 +16,7 @@ namespace simd {
 // The board text ends at this character; nothing after it is read.
 inline constexpr unsigned char kEndMarker = '^';
 
-// Each file that includes this one has a copy of its own (an unnamed
-// namespace), so that none compiled for AVX2 serves another file.
-namespace {
+namespace {  // a copy for each file of kernels (simd/vector.h)
 
 // The marks of byte i of the `n` bytes at `p` (bit 0 the scan's, bit 1 the
 // fields'), by the definition; a byte beyond the block is none:

@@ -12,25 +12,20 @@
 // choice is made at build time, not from a table.
 #if BRD_HAVE_SSE2
 #include "simd/sse2.h"
-namespace simd {
-using StopVector = Sse2;
-}  // namespace simd
-#define BRD_STOP_VECTOR 1
+#define BRD_STOP_VECTOR Sse2
 #elif BRD_HAVE_NEON
 #include "simd/neon.h"
-namespace simd {
-using StopVector = Neon;
-}  // namespace simd
-#define BRD_STOP_VECTOR 1
+#define BRD_STOP_VECTOR Neon
 #endif
 
 namespace simd {
 
-using simd::kCarriageReturn;
-using simd::kCtrlZ;
+#ifdef BRD_STOP_VECTOR
+using StopVector = BRD_STOP_VECTOR;
+#endif
 
 // The characters (one to four) that a caller of the bulk copy
-// (simd::copy_to_stop()) wants to look at itself, none of them a
+// (textio::copy_to_stop()) wants to look at itself, none of them a
 // control character. The copy also stops at a Ctrl-Z, the end of the text.
 // The stops are part of the type, so that the look at a window is made
 // with constants.
@@ -48,7 +43,7 @@ class StopSet {
 
   // For the window at `p`: bit i is set when byte i ends a copy.
   static unsigned ends_in(const unsigned char* p) {
-#if BRD_STOP_VECTOR
+#ifdef BRD_STOP_VECTOR
     return mask(ends(StopVector::load(p)));
 #else
     return ends_in_one_by_one(p);
@@ -60,7 +55,7 @@ class StopSet {
   // by a line feed in the window, or a line feed that does not follow a
   // carriage return in the window. The usual line end, CR LF, stays as it is.
   static unsigned looks_in(const unsigned char* p) {
-#if BRD_STOP_VECTOR
+#ifdef BRD_STOP_VECTOR
     const StopVector::Vector window = StopVector::load(p);
     const unsigned cr = mask(StopVector::is(window, kCarriageReturn));
     const unsigned lf = mask(StopVector::is(window, '\n'));
@@ -90,7 +85,7 @@ class StopSet {
   }
 
  private:
-#if BRD_STOP_VECTOR
+#ifdef BRD_STOP_VECTOR
   static_assert(kWindow == StopVector::kWidth, "a window is one vector");
   static unsigned mask(StopVector::Vector bytes) { return static_cast<unsigned>(StopVector::bits(bytes)); }
   static StopVector::Vector ends(StopVector::Vector window) {

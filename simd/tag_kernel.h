@@ -7,9 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Nothing with code of its own is included: an inline function compiled for
-// AVX2 could be the copy that the linker keeps for every caller.
-// (simd/text_mode.h and simd/vector.h give each file a copy of its own.)
 #include "simd/text_mode.h"
 #include "simd/vector.h"
 #include "simd/word.h"
@@ -28,17 +25,25 @@ struct TagWord {
   std::uint64_t hand_over = 0;
 };
 
-// Each file that includes this one has a copy of its own (an unnamed
-// namespace), so that none compiled for AVX2 serves another file.
-namespace {
+namespace {  // a copy for each file of kernels (simd/vector.h)
 
 constexpr bool is_letter_of_a_run(unsigned char c) {
   return c == 'V' || c == 'C' || c == 'G' || c == 'N' || c == 'D';
 }
 
-// The marks of byte i of the `n` bytes at `p` (bit 0 a tag, bit 1 a hand-over),
-// byte by byte from the rules of tag_index.h; a byte beyond the block is
-// none.
+// Where, in a block, the copy number goes when the tagging state is clear
+// at the start of a stretch, and where the fast path must hand over to the
+// rules. With every flag clear, the rules reduce to a look at neighbours:
+// - "N-", and "/" followed by a character other than a digit, "N" or "/",
+//   tag their second character;
+// - the letters V, C, G, N and D form runs, and every other character clears
+//   the VCC and GND flags; a run of one to three letters from a clear state
+//   tags only as "VCC" or "GND" (on their last letter).
+// A stretch is therefore sure while it has no longer run of those letters,
+// no "/" before a CR (whose character is the LF after it), and no byte that
+// the text mode changes: at each of these, a hand-over, the fast path hands
+// over to the rules. tag_marks_of() gives the marks of byte i of the `n`
+// bytes at `p` (bit 0 a tag, bit 1 a hand-over); a byte beyond them is none.
 constexpr unsigned tag_marks_of(const unsigned char* p, std::size_t n, std::size_t i) {
   const auto at = [&](std::ptrdiff_t offset) -> int {
     const auto j = static_cast<std::ptrdiff_t>(i) + offset;

@@ -13,10 +13,7 @@ inline constexpr unsigned char kCarriageReturn = 0x0D;
 // The end of a file or of standard input: nothing after it is read.
 inline constexpr unsigned char kCtrlZ = 0x1A;
 
-// Each file that includes this one has a copy of its own (an unnamed
-// namespace), so that none compiled for AVX2 serves another file: the
-// kernel headers may include it.
-namespace {
+namespace {  // a copy for each file of kernels (simd/vector.h)
 
 // A CR not followed by an LF: the text mode drops it. `after` is -1 past
 // the end of the text.

@@ -1,12 +1,12 @@
 // What the kernels take of a vector type V (simd::Sse2, simd::Avx2,
-// simd::Avx512, simd::Neon) beyond its compares and joins, each with the
-// form that serves any type, unless V has a better one of its own: whether
-// a byte is one of a few, and the stores of the line-end and insertion
-// kernels.
+// simd::Avx512, simd::Neon) beyond `load(p)`, `is(v, c)`, `either(a, b)`,
+// `both(a, b)`, `but_not(a, b)`, `in_range(v, low, high)` and `bits(v)` (bit
+// i for byte i): a test for a set of bytes, and the stores of the line-end
+// and insertion kernels, each in a form for any type unless V has its own.
 //
-// Each vector type has `load(p)`, `is(v, c)`, `either(a, b)`, `both(a, b)`,
-// `but_not(a, b)`, `in_range(v, low, high)` and `bits(v)` (bit i for byte
-// i); what a byte's condition looks like inside a vector is the type's own.
+// The kernels' headers keep their functions in an unnamed namespace and
+// include only such headers: an inline function compiled for AVX2 could
+// otherwise be the copy that the linker keeps for every caller.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +20,10 @@
 
 namespace simd {
 
-// A set of bytes laid out for a byte shuffle: at each low half, the byte of
-// the set with that low half, or else one that matches no byte with it; the
-// bytes whose low half an earlier byte has taken are left over, to be
-// compared one at a time.
+// A set of bytes laid out for a byte shuffle, which gives zero for a byte
+// of 0x80 or more: at each low half, the byte of the set with it, or one
+// that no byte with it matches. Bytes of 0x80 or more and those whose low
+// half an earlier one took are compared one at a time.
 struct ShuffleSet {
   unsigned char by_low_half[16];
   unsigned char left_over[8];
@@ -36,7 +36,7 @@ consteval ShuffleSet shuffle_set() {
   bool taken[16] = {};
   for (unsigned h = 0; h < 16; ++h) set.by_low_half[h] = h == 0 ? 1 : 0;
   for (const unsigned char c : {kBytes...}) {
-    if (taken[c & 15]) {
+    if (c >= 0x80 || taken[c & 15]) {
       set.left_over[set.left_overs++] = c;
     } else {
       taken[c & 15] = true;
@@ -46,9 +46,7 @@ consteval ShuffleSet shuffle_set() {
   return set;
 }
 
-// Each file that includes this one has a copy of its own (an unnamed
-// namespace), so that none compiled for AVX2 serves another file.
-namespace {
+namespace {  // a copy for each file of kernels
 
 // Each byte of `v` that is one of kBytes.
 template <typename V, unsigned char kFirst, unsigned char... kRest>
@@ -62,15 +60,13 @@ typename V::Vector any_of(typename V::Vector v) {
   }
 }
 
-// The 64 bytes at `word` at `out` with the lone CRs in `crs` left out and a
-// CR before each lone LF in `lfs` (bit i for word[i]); returns the end of
-// what they come to. Reads the 64 bytes after the word too, and stores up
-// to 64 bytes past that end. Up to each mark, the bytes as they are in one
-// move of 64 (of which those before the mark count), then a CR before a
-// lone LF, whose LF goes with the bytes after it, or nothing for a lone CR.
-// The first two marks are taken with no test of whether they are there (no
-// branch to guess wrong): one that is not there is taken as a mark of
-// neither kind where the bytes to copy start, and moves nothing.
+// The word at `word` at `out` with the lone CRs in `crs` left out and a CR
+// before each lone LF in `lfs` (bit i for word[i]); returns the end of what
+// they come to, having read the word after it too and stored up to a word
+// past that end. Up to each mark, one move of a word, of which the bytes
+// before the mark count. The first two marks are taken with no test of
+// whether they are there (no branch to guess wrong): one that is not there
+// moves nothing.
 inline unsigned char* rewrite_word_by_moves(const unsigned char* word, std::uint64_t crs, std::uint64_t lfs,
                                             unsigned char* out) {
   std::uint64_t marks = crs | lfs;
@@ -97,8 +93,7 @@ inline unsigned char* rewrite_word_by_moves(const unsigned char* word, std::uint
   return out + (word + kWordBytes - from);
 }
 
-// The word's line ends rewritten, as rewrite_word_by_moves() does, by V's
-// own stores where it has them.
+// The word's line ends rewritten by V's own stores, or by moves.
 template <typename V>
 unsigned char* rewrite_word(const unsigned char* word, std::uint64_t crs, std::uint64_t lfs,
                             unsigned char* out) {
@@ -109,8 +104,7 @@ unsigned char* rewrite_word(const unsigned char* word, std::uint64_t crs, std::u
   }
 }
 
-// The insertion kernel over V (InsertAfterMarked, simd/insert.h): V's own
-// stores where it has them, the moves of 64 bytes elsewhere.
+// The insertion kernel over V (InsertAfterMarked): V's own stores, or moves.
 template <typename V>
 constexpr InsertAfterMarked insertion() {
   if constexpr (requires { &V::insert_after_marked; }) {
