@@ -1,7 +1,7 @@
 // Speed of the tagging copy over a board text in memory.
 #include "generator/copy_tagged.h"
 #include "generator/tag_index.h"
-#include "testing/perftest.h"
+#include "testing/filter_perftest.h"
 
 namespace brdclone {
 namespace {

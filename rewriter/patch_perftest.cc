@@ -1,7 +1,7 @@
 // Speed of the scan and the T-record rewriting over a board text in memory.
 #include "rewriter/patch.h"
 #include "rewriter/record_index.h"
-#include "testing/perftest.h"
+#include "testing/filter_perftest.h"
 
 namespace brdpatch {
 namespace {

@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "testing/kernels.h"
-#include "textio/block.h"
-#include "textio/dest_stream.h"
 
 namespace simd {
 namespace {
-
-using textio::DestStream;
-using textio::kBlockSize;
-
-static_assert(kInsertStores <= DestStream::kSpare, "a kernel's stores stay in the free space of a stream");
 
 TEST(InsertTest, WordsWithMarkedBytes) {
   // Each marked byte is followed by the extra one; the 64 bytes after the
@@ -54,9 +47,9 @@ TEST(InsertTest, WordsWithMarkedBytes) {
 }
 
 TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
-  // Random words and marks, dense, sparse and none, one after the other into
-  // the free space of a stream with a small block: each kernel puts the extra byte
-  // after each marked byte, as the plain definition does.
+  // Random words and marks, dense, sparse and none, one after the other:
+  // each kernel puts the extra byte after each marked byte, as the plain
+  // definition does.
   std::mt19937_64 random(20261221);
   std::string source(64 * 200 + 64, ' ');
   for (char& c : source) c = static_cast<char>('a' + random() % 26);
@@ -67,12 +60,10 @@ TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
     marks.push_back(i % 4 == 0 ? bits : i % 4 == 1 ? bits & random() & random() : i % 4 == 2 ? ~bits : 0);
   }
   const auto inserted = [&](InsertAfterMarked insert) {
-    textio::Bytes sink;
-    DestStream stream(&sink, 100);
-    for (std::size_t i = 0; i < marks.size(); ++i)
-      stream.commit(insert(stream.free_space().data(), in + i * 64, marks[i], '#'));
-    EXPECT_TRUE(stream.close());
-    return std::string(sink.view());
+    std::vector<unsigned char> out(2 * 64 * marks.size() + kInsertStores);
+    unsigned char* end = out.data();
+    for (std::size_t i = 0; i < marks.size(); ++i) end = insert(end, in + i * 64, marks[i], '#');
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data()));
   };
   const std::string expected = inserted(insert_after_marked_plain);
   ASSERT_EQ(
@@ -83,45 +74,6 @@ TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
       }());
   for (const Implementation* implementation : textio::runnable_implementations())
     EXPECT_EQ(inserted(implementation->insert_after_marked), expected) << implementation->name;
-}
-
-TEST(InsertTest, StoresPastTheBlockComeOutInOrder) {
-  // Words, short runs and texts that go past the end of small blocks, mixed
-  // with single characters: the bytes come out as written, in order.
-  std::string source;
-  for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
-  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
-  const unsigned char* const readable = in + source.size();
-  for (const Implementation* implementation : textio::runnable_implementations()) {
-    for (const std::size_t block :
-         {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
-      SCOPED_TRACE(std::string(implementation->name) + ", blocks of " + std::to_string(block));
-      textio::Bytes sink;
-      std::string expected;
-      DestStream stream(&sink, block);
-      for (std::size_t round = 0; round < 40; ++round) {
-        const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
-        stream.commit(
-            implementation->insert_after_marked(stream.free_space().data(), in + round, marked, '#'));
-        for (std::size_t i = 0; i < 64; ++i) {
-          expected += source[round + i];
-          if (marked >> i & 1) expected += '#';
-        }
-        // Runs of up to a few hundred bytes, with room to read past and near
-        // the end of what may be read.
-        const std::size_t n = round * 37 % 230;
-        stream.write_short(in + 100, n, readable);
-        expected += source.substr(100, n);
-        stream.write_short(in + 600 - n, n, readable);
-        expected += source.substr(600 - n, n);
-        stream.write("400 ");
-        stream.put('\n');
-        expected += "400 \r\n";
-      }
-      EXPECT_TRUE(stream.close());
-      EXPECT_EQ(sink.view(), expected);
-    }
-  }
 }
 
 }  // namespace

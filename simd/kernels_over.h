@@ -1,9 +1,7 @@
-// The implementation of an instruction set whose kernels are written over
-// its vector type V: the record, tag and line-end kernels and the insertion
-// instantiated for V, and the walk that the set takes. Only for the set's
-// file of kernels (simd/kernels_<set>.cc), which is compiled with the set's
-// flags, and so needs what they let the compiler use: the features are read
-// from the compiler's own macros, not written a second time.
+// The implementation of an instruction set: every kernel instantiated for
+// its vector type V, for the set's file of kernels (simd/kernels_<set>.cc).
+// It needs what the set's flags let the compiler use, read from the
+// compiler's own macros rather than written a second time.
 #pragma once
 
 #include "simd/implementation.h"
@@ -15,33 +13,6 @@
 
 namespace simd {
 namespace {
-
-constexpr unsigned kCompiledFor = kPlain
-#if defined(__SSE2__) && defined(__x86_64__)
-                                  | kSse2
-#endif
-#if defined(__AVX2__)
-                                  | kAvx2
-#endif
-#if defined(__POPCNT__)
-                                  | kPopcnt
-#endif
-#if defined(__BMI__)
-                                  | kBmi1
-#endif
-#if defined(__BMI2__)
-                                  | kBmi2
-#endif
-#if defined(__AVX512BW__)
-                                  | kAvx512bw
-#endif
-#if defined(__AVX512VBMI2__)
-                                  | kAvx512vbmi2
-#endif
-#if defined(__aarch64__)
-                                  | kNeon
-#endif
-    ;
 
 // `walk_bmi2`: brdpatch's walk compiled for AVX2 with BMI1 and BMI2, which
 // the implementation then needs too.

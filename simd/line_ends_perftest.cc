@@ -7,7 +7,6 @@
 
 #include "simd/line_ends.h"
 #include "testing/perftest.h"
-#include "textio/block.h"
 
 namespace simd {
 namespace {
@@ -20,10 +19,12 @@ void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
   if (implementation == nullptr) return;
   const std::string board = bench::board_text(std::size_t{16} << 20, kind);
   const auto* bytes = reinterpret_cast<const unsigned char*>(board.data());
-  std::vector<unsigned char> out(2 * textio::kBlockSize + kLineEndStores);
+  // The size of the blocks that the streams read.
+  constexpr std::size_t kBlockSize = std::size_t{512} * 1024;
+  std::vector<unsigned char> out(2 * kBlockSize + kLineEndStores);
   for (auto _ : state) {
-    for (std::size_t at = 0; at < board.size(); at += textio::kBlockSize) {
-      const std::size_t n = std::min(textio::kBlockSize, board.size() - at);
+    for (std::size_t at = 0; at < board.size(); at += kBlockSize) {
+      const std::size_t n = std::min(kBlockSize, board.size() - at);
       benchmark::DoNotOptimize(
           rewrite_line_ends(bytes + at, n, out.data(), implementation->rewrite_line_ends));
     }

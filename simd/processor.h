@@ -17,6 +17,38 @@ enum Feature : unsigned {
   kBmi1 = 1U << 7,
 };
 
+// The features that the file being compiled may use, by the compiler's own
+// macros: what a file compiled with an instruction set's flags needs. Each
+// file has its own (an unnamed namespace).
+namespace {
+constexpr unsigned kCompiledFor = kPlain
+#if defined(__SSE2__) && defined(__x86_64__)
+                                  | kSse2
+#endif
+#if defined(__AVX2__)
+                                  | kAvx2
+#endif
+#if defined(__POPCNT__)
+                                  | kPopcnt
+#endif
+#if defined(__BMI__)
+                                  | kBmi1
+#endif
+#if defined(__BMI2__)
+                                  | kBmi2
+#endif
+#if defined(__AVX512BW__)
+                                  | kAvx512bw
+#endif
+#if defined(__AVX512VBMI2__)
+                                  | kAvx512vbmi2
+#endif
+#if defined(__aarch64__)
+                                  | kNeon
+#endif
+    ;
+}  // namespace
+
 // True when the processor has every feature in `needs`. The processor is
 // asked once; later calls cost a load and a test.
 bool processor_has(unsigned needs);

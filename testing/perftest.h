@@ -1,5 +1,6 @@
-// What the perftests share: the board text in memory, and the timing of a
-// filter that reads it from a SourceStream and writes to a DestStream.
+// What the perftests of the kernels share: the board text in memory, the
+// implementations as a benchmark's arguments, and the timing of a marking
+// kernel. testing/filter_perftest.h times the filters.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/board.h"
 #include "simd/implementation.h"
 #include "simd/mark_index.h"
-#include "textio/block.h"
-#include "textio/dest_stream.h"
-#include "textio/source_stream.h"
+#include "testing/board.h"
 
 namespace bench {
 
@@ -24,23 +22,6 @@ namespace bench {
 inline const std::string& perftest_board() {
   static const std::string text = board_text(std::uint64_t{16} << 20);
   return text;
-}
-
-// Times `filter(source, dest)` over the board, the source in blocks as from a
-// file and the output kept in memory.
-template <typename Filter>
-void measure_filter(benchmark::State& state, Filter filter) {
-  const std::string& board = perftest_board();
-  textio::Bytes sink;
-  for (auto _ : state) {
-    sink.clear();
-    textio::SourceStream source(board, textio::kBlockSize);
-    textio::DestStream dest(&sink);
-    filter(source, dest);
-    dest.close();
-    benchmark::DoNotOptimize(sink.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * board.size()));
 }
 
 // The implementation whose place in simd::implementations() is the
@@ -71,8 +52,8 @@ inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Imple
   std::vector<std::uint64_t> second(simd::MarkedPart::kWords);
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kPart) {
-      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), implementation->*family, look_around, first.data(),
-                      second.data());
+      simd::mark_part(bytes + at, std::min(kPart, board.size() - at), implementation->*family, look_around,
+                      first.data(), second.data());
     }
     benchmark::DoNotOptimize(first.data());
     benchmark::DoNotOptimize(second.data());
@@ -83,7 +64,8 @@ inline void measure_marking(benchmark::State& state, simd::MarkWords simd::Imple
 // The place of each implementation in simd::implementations(), as the
 // arguments of a benchmark.
 inline void every_implementation(benchmark::internal::Benchmark* b) {
-  for (std::size_t place = 0; place < simd::implementations().size(); ++place) b->Arg(static_cast<int>(place));
+  for (std::size_t place = 0; place < simd::implementations().size(); ++place)
+    b->Arg(static_cast<int>(place));
   b->ArgName("implementation");
 }
 

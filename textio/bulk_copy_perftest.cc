@@ -1,6 +1,6 @@
 // Speed of the text streams over a board text in memory: one character at a
 // time, and in bulk.
-#include "testing/perftest.h"
+#include "testing/filter_perftest.h"
 #include "textio/bulk_copy.h"
 
 namespace textio {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "simd/insert.h"
 #include "testing/devices.h"
 #include "testing/files.h"
+#include "testing/kernels.h"
 #include "testing/temp_folder.h"
 #include "textio/block.h"
 
@@ -105,6 +107,47 @@ TEST(DestStreamTest, UnwritableNameDoesNotOpen) {
   EXPECT_FALSE(directory.is_open());
   DestStream with_nul(Bytes(std::string_view("x\0y", 3)));
   EXPECT_FALSE(with_nul.is_open());
+}
+
+static_assert(simd::kInsertStores <= DestStream::kSpare, "a kernel's stores stay in the free space");
+
+TEST(DestStreamTest, KernelStoresPastTheBlockComeOutInOrder) {
+  // Words, short runs and texts that go past the end of small blocks, mixed
+  // with single characters: the bytes come out as written, in order.
+  std::string source;
+  for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
+  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
+  const unsigned char* const readable = in + source.size();
+  for (const simd::Implementation* implementation : textio::runnable_implementations()) {
+    for (const std::size_t block :
+         {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
+      SCOPED_TRACE(std::string(implementation->name) + ", blocks of " + std::to_string(block));
+      textio::Bytes sink;
+      std::string expected;
+      DestStream stream(&sink, block);
+      for (std::size_t round = 0; round < 40; ++round) {
+        const std::uint64_t marked = std::uint64_t{0x8000000100000011} >> (round % 5);
+        stream.commit(
+            implementation->insert_after_marked(stream.free_space().data(), in + round, marked, '#'));
+        for (std::size_t i = 0; i < 64; ++i) {
+          expected += source[round + i];
+          if (marked >> i & 1) expected += '#';
+        }
+        // Runs of up to a few hundred bytes, with room to read past and near
+        // the end of what may be read.
+        const std::size_t n = round * 37 % 230;
+        stream.write_short(in + 100, n, readable);
+        expected += source.substr(100, n);
+        stream.write_short(in + 600 - n, n, readable);
+        expected += source.substr(600 - n, n);
+        stream.write("400 ");
+        stream.put('\n');
+        expected += "400 \r\n";
+      }
+      EXPECT_TRUE(stream.close());
+      EXPECT_EQ(sink.view(), expected);
+    }
+  }
 }
 
 }  // namespace
