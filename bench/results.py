@@ -154,11 +154,11 @@ print()
 print("Outputs checked against `bench/expected.sha256`, recorded from the plain one-character-at-a-time build.\n")
 print("The filters alone over a 16 MiB board in memory, no files (the `*_perftest` programs, "
       "medians of 5 repetitions):\n")
-print("The perftests run each row of the list of implementations, best first: on x86-64 row 0 "
-      "is AVX-512, 1 AVX2, 2 SSE2 and 3 the plain definitions, one byte at a time (each row's name is "
+print("The perftests run each implementation of the list, best first: on x86-64 implementation 0 "
+      "is AVX-512, 1 AVX2, 2 SSE2 and 3 the plain definitions, one byte at a time (each one's name is "
       "in its label). The line-end kernels rewrite 16 MiB boards with LF line ends and with lone CRs, "
-      "a block at a time. `BM_PatchBoard` runs brdpatch's whole filter with each row; with the plain "
-      "row it is the character-by-character filter.\n")
+      "a block at a time. `BM_PatchBoard` and `BM_CopyTagged` run a whole filter with each "
+      "implementation; with the plain one it is the character-by-character filter.\n")
 print("| perftest | MB/s |")
 print("| --- | ---: |")
 for line in perftests.split():

@@ -60,7 +60,7 @@ TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
     marks.push_back(i % 4 == 0 ? bits : i % 4 == 1 ? bits & random() & random() : i % 4 == 2 ? ~bits : 0);
   }
   const auto inserted = [&](InsertAfterMarked insert) {
-    std::vector<unsigned char> out(2 * 64 * marks.size() + kInsertStores);
+    std::vector<unsigned char> out(marks.size() * 2 * kWordBytes + kInsertStores);
     unsigned char* end = out.data();
     for (std::size_t i = 0; i < marks.size(); ++i) end = insert(end, in + i * 64, marks[i], '#');
     return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data()));
