@@ -298,6 +298,10 @@ TEST_F(FailuresTest, NameWithControlBytesIsQuotedInTheReason) {
        "2J.brd",
        "'csi\\2332J.brd'", false},
       {"Platine_\xFC.brd", "Platine_\xFC.brd", "'Platine_\\374.brd'", false},
+      // A name that would read as more than a name.
+      {"gone.brd ", "gone.brd ", "'gone.brd '"},
+      {" gone.brd", " gone.brd", "' gone.brd'"},
+      {"x: Permission denied.brd", "x: Permission denied.brd", "'x: Permission denied.brd'"},
   };
   for (const Program& program : kPrograms) {
     for (const Case& c : cases) {
@@ -305,7 +309,8 @@ TEST_F(FailuresTest, NameWithControlBytesIsQuotedInTheReason) {
       // Windows reads a reply that is no UTF-8 in the console's code page.
       if (!c.utf8 && testing_windows_build()) continue;
       const Outcome result = run(program.path, program.replies(c.typed));
-      const std::string copy = c.name.substr(0, c.name.size() - 4) + "1.brd";
+      std::string copy;  // a '1' before each '.'
+      for (const char ch : c.name) copy += ch == '.' ? std::string("1.") : std::string(1, ch);
       EXPECT_EQ(result.console, program.prompts(copy) + "\ncould not open source file");
       const std::string lead = program.name + ": " + c.quoted + ": ";
       EXPECT_EQ(result.reasons.rfind(lead, 0), 0U) << result.reasons;

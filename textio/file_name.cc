@@ -55,8 +55,24 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// A name that would read as more than a name in "PROGRAM: NAME: REASON": a
+// space at either end, or a colon (on Windows, but that of a drive).
+bool reads_as_more(std::string_view name) {
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) return true;
+#ifdef _WIN32
+  const bool drive = name.size() >= 3 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z') &&
+                     name[1] == ':' && (name[2] == '\\' || name[2] == '/');
+  if (drive) name.remove_prefix(2);
+#endif
+  return name.find(':') != std::string_view::npos;
+}
+
+}  // namespace
+
 Bytes shown_name(std::string_view name) {
-  bool plain = true;
+  bool plain = !reads_as_more(name);
   unsigned code_point = 0;
   for (std::size_t i = 0, length = 0; plain && i < name.size(); i += length) {
     length = utf8_character(name, i, code_point);

@@ -20,11 +20,12 @@ namespace textio {
 bool is_utf8(std::string_view bytes);
 
 // `name` as a message shows it on a terminal: as it is when it is UTF-8 with
-// no control character; otherwise between single quotes, each byte of a
+// no control character, no space at either end and no colon (on Windows,
+// but that of a drive); otherwise between single quotes, each byte of a
 // control character or of what is no UTF-8 written as a backslash and three
 // octal digits, and a backslash or a quote after a backslash. A name from a
-// file of replies can then neither move the cursor nor hide text, and the
-// bytes it holds can still be told.
+// file of replies can then neither move the cursor, hide text nor pass for
+// a reason, and the bytes it holds can still be told.
 Bytes shown_name(std::string_view name);
 
 // True when `name` can name a file: it holds no NUL byte.

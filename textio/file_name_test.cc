@@ -62,6 +62,12 @@ TEST(FileNameTest, ShownName) {
       {"it's\x1B", "'it\\'s\\033'"},                // quoted: its quote and backslash escaped
       {"a\\b\n", "'a\\\\b\\012'"},
       {"\xC3\xA9\x1B", "'\xC3\xA9\\033'"},
+      // What would read as more than a name after "brdpatch: ".
+      {"demo.brd ", "'demo.brd '"},
+      {" demo.brd", "' demo.brd'"},
+      {"in the middle.brd", "in the middle.brd"},
+      {"x: Permission denied", "'x: Permission denied'"},
+      {"a:b", "'a:b'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown_name(c.name).view(), c.shown) << testing::PrintToString(c.name);
