@@ -387,12 +387,31 @@ TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {
 }
 
 TEST_F(FailuresTest, RunThatSucceedsWritesNothingToStandardError) {
-  write_file("board.brd", "T1 1 2 3 4 5 6 N-1^");
+  for (const std::string board : {"T1 1 2 3 4 5 6 N-1^", "T1 1 2 3 4 5 6\r\nN-1\r\n^\r\n", "T1\nN-1\n^\n"}) {
+    write_file("board.brd", board);
+    for (const Program& program : kPrograms) {
+      SCOPED_TRACE(program.name + ", " + testing::PrintToString(board));
+      const Outcome result = run(program.path, program.replies("board.brd"));
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.reasons, "");
+    }
+  }
+}
+
+TEST_F(FailuresTest, LoneCrsDroppedAreToldOnceARun) {
+  // The lines that lone CRs ended run together in the output: a run that
+  // makes one says so once, however many copies it makes, and succeeds.
+  write_file("board.brd", "T1 1 2 3 4 5 6 a\rN-1 next line\r^\r");
+  const std::string note =
+      ": board.brd: its lone CRs were dropped, and the lines that they ended run together\n";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const Outcome result = run(program.path, program.replies("board.brd"));
+    const bool clone = program.name == "brdclone";
+    const Outcome result = run(program.path, clone ? "board.brd\n3\n" : "board.brd\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.reasons, "");
+    EXPECT_EQ(result.reasons, program.name + note);
+    EXPECT_EQ(read_file(clone ? "board2.brd" : "generated.brd"),
+              clone ? "T1 1 2 3 4 5 6 aN-21 next line^" : "T1 1 2 400 400 5 100 aN-1 next line^");
   }
 }
 

@@ -68,4 +68,17 @@ void Console::explain(std::string_view subject, const Reason& reason) {
   if (shared) at_line_start_ = true;
 }
 
+void Console::explain_once(std::string_view subject, const Reason& reason) {
+  for (std::string_view& said : explained_once_) {
+    if (reason.text.empty()) break;
+    if (said == reason.text) return;
+    if (said.empty()) {
+      said = reason.text;
+      explain(subject, reason);
+      return;
+    }
+  }
+  explain(subject, reason);
+}
+
 }  // namespace textio

@@ -53,6 +53,9 @@ class Console {
   // one terminal, file or pipe, the line starts on a line of its own;
   // standard output gets no byte of it. Never fatal.
   void explain(std::string_view subject, const Reason& reason);
+  // The same, unless a reason of the same text has been explained so once
+  // already: a note that holds for the whole run.
+  void explain_once(std::string_view subject, const Reason& reason);
 
   // One reply line without its line break. A reply cut by the end of input is
   // still a reply; no reply at all is the empty line.
@@ -85,7 +88,8 @@ class Console {
   std::FILE* err_;
   bool ended_ = false;
   bool failed_ = false;
-  bool at_line_start_ = true;  // the last text written ended with a line break
+  bool at_line_start_ = true;           // the last text written ended with a line break
+  std::string_view explained_once_[2];  // the texts that explain_once() has said
 #ifdef _WIN32
   bool read_typed();
   void* input_window_ = nullptr;   // standard input, when it is a console window

@@ -63,6 +63,9 @@ bool Pass::end(bool finished) {
   // The run succeeds all the same; standard output says nothing of it.
   const bool done = read && written && shown && finished;
   if (done && !dest.not_kept().empty()) console_.explain(dest_name_, dest.not_kept());
+  // The bytes are the text mode's, but the user may not know that the line
+  // structure of a board with lone CR line ends is gone.
+  if (done && source.dropped_lone_cr()) console_.explain_once(source_name_, {.text = kLoneCrsDropped});
   return done;
 }
 

@@ -28,6 +28,9 @@ inline constexpr std::string_view kNoName = "no file name given";
 inline constexpr std::string_view kIsTheOutput = "the output would take its place";
 inline constexpr std::string_view kEndsBeforeMarker = "the file ends before its end marker ^";
 inline constexpr std::string_view kCtrlZBeforeMarker = "the text ends at a Ctrl-Z before its end marker ^";
+// Not a failure: said once a run, after an output made from such a source.
+inline constexpr std::string_view kLoneCrsDropped =
+    "its lone CRs were dropped, and the lines that they ended run together";
 
 // Opens the source, then the output, each once and in this order; where one
 // cannot be opened, shows why and opens nothing more. Then the filter runs
@@ -47,7 +50,8 @@ class Pass {
   // read, every write succeeded, the dialogue could be written and
   // `finished` (the filter met its end, where it has one); otherwise drops
   // the output, and an earlier file of its name stays as it was. Shows what
-  // went wrong. True when nothing did.
+  // went wrong, and once a run that a source's lone CRs were dropped. True
+  // when nothing went wrong.
   bool end(bool finished);
 
  private:

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 #include "textio/block.h"
 #include "textio/file_name.h"
@@ -90,6 +91,26 @@ void SourceStream::take_rewritten(std::size_t n) {
   rewritten_ = true;
 }
 
+void SourceStream::note_cr_at(const unsigned char* at) {
+  if (at + 1 == end_) {
+    cr_at_block_end_ = true;
+  } else {
+    dropped_lone_cr_ = true;
+  }
+}
+
+void SourceStream::note_lone_crs() {
+  // Up to the first Ctrl-Z: nothing after it is text.
+  const void* const ctrl_z = std::memchr(pos_, simd::kCtrlZ, static_cast<std::size_t>(end_ - pos_));
+  const unsigned char* const text_end = ctrl_z != nullptr ? static_cast<const unsigned char*>(ctrl_z) : end_;
+  for (const unsigned char* p = pos_; !dropped_lone_cr_;) {
+    const void* const cr = std::memchr(p, simd::kCarriageReturn, static_cast<std::size_t>(text_end - p));
+    if (cr == nullptr) return;
+    p = static_cast<const unsigned char*>(cr) + 1;
+    if (p == end_ || *p != '\n') note_cr_at(p - 1);
+  }
+}
+
 bool SourceStream::refill() {
   rewritten_ = false;
   if (end_when_ != nullptr && *end_when_) {
@@ -101,6 +122,7 @@ bool SourceStream::refill() {
     end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));
     memory_ = end_;
     ++blocks_;
+    took_block();
     return true;
   }
   if (ended_ || file_ == nullptr) {
@@ -120,10 +142,20 @@ bool SourceStream::refill() {
   pos_ = block_start_ = buffer_.get();
   end_ = pos_ + n;
   ++blocks_;
+  took_block();
   return true;
 }
 
+void SourceStream::took_block() {
+  // A CR at the end of the block before is lone unless this one starts with an LF.
+  if (cr_at_block_end_ && *pos_ != '\n') dropped_lone_cr_ = true;
+  cr_at_block_end_ = false;
+}
+
 int SourceStream::stop() {
+  // A CR at the very end of the text ends no CR LF.
+  if (cr_at_block_end_ && !at_ctrl_z_) dropped_lone_cr_ = true;
+  cr_at_block_end_ = false;
   ended_ = true;
   pos_ = end_ = block_start_ = nullptr;
   return kEnd;

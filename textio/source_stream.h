@@ -46,7 +46,10 @@ class SourceStream {
     for (;;) {
       if (pos_ == end_ && !refill()) return kEnd;
       const unsigned char c = *pos_++;
-      if (c == simd::kCarriageReturn) continue;
+      if (c == simd::kCarriageReturn) {
+        if (pos_ == end_ || *pos_ != '\n') note_cr_at(pos_ - 1);
+        continue;
+      }
       if (c == simd::kCtrlZ) {
         at_ctrl_z_ = true;
         return stop();
@@ -80,6 +83,7 @@ class SourceStream {
   void rewrite_unread(Rewrite rewrite) {
     if (rewritten_) return;
     const std::size_t n = unread().size();
+    if (!dropped_lone_cr_) note_lone_crs();
     unsigned char* const out = rewrite_space(n);
     take_rewritten(static_cast<std::size_t>(rewrite(pos_, n, out) - out));
   }
@@ -93,6 +97,9 @@ class SourceStream {
   // The text ends, at the next block, once `flag` is true: a pass whose
   // output has failed reads no more of a source that may never end.
   void end_when(const bool& flag) { end_when_ = &flag; }
+  // A CR of the text that was not part of a CR LF has been dropped: the
+  // lines that lone CRs ended run together.
+  bool dropped_lone_cr() const { return dropped_lone_cr_; }
   // A read from the file failed; the text read before it stays valid.
   bool failed() const { return failed_; }
   // Why the file could not be opened (is_open() is false) or read (failed()).
@@ -108,6 +115,12 @@ class SourceStream {
 
   bool refill();
   int stop();
+  // The CR at `at`, dropped, is lone unless the next block starts with an LF.
+  void note_cr_at(const unsigned char* at);
+  // The same for each CR of the unread text, before a rewrite drops them.
+  void note_lone_crs();
+  // A new block is in: a CR that ended the one before may have its LF.
+  void took_block();
 
   std::FILE* file_ = nullptr;
   // The text not yet handed out, when reading from memory.
@@ -125,6 +138,8 @@ class SourceStream {
   std::uint64_t blocks_ = 0;
   bool ended_ = false;
   bool at_ctrl_z_ = false;
+  bool cr_at_block_end_ = false;  // the last byte of the block was a CR
+  bool dropped_lone_cr_ = false;
   const bool* end_when_ = nullptr;
   bool failed_ = false;
   Reason failure_;

@@ -48,5 +48,34 @@ TEST(TakeLineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
   EXPECT_EQ(text, "b\ncdef\ngh\n");
 }
 
+TEST(TakeLineEndsTest, LoneCrsDroppedAreToldByEitherRoad) {
+  // Read by get() alone, and with the line ends of each block taken after
+  // its first character, in pieces of every size: a CR of a CR LF that a
+  // piece's edge cuts in two is no lone CR, and nothing after a Ctrl-Z is
+  // text.
+  const struct {
+    std::string bytes;
+    bool lone;
+  } cases[] = {
+      {"ab\r\ncd\r\n^\r\n", false}, {"ab\ncd\n^\n", false},   {"ab\rcd\r^\r", true},
+      {"ab\r\ncd\rx\r\n", true},    {"ab\r\ncd\r", true},     {"ab\r\r\n", true},
+      {"ab\r\x1A", true},           {"ab\r\n\x1A\rx", false}, {"\r\n\r\n\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk = 1; chunk <= c.bytes.size(); ++chunk) {
+      for (const bool take : {false, true}) {
+        SourceStream fs(std::string_view{c.bytes}, chunk);
+        for (std::uint64_t block = 0; fs.get() != SourceStream::kEnd;) {
+          if (take && fs.block_number() != block)
+            take_line_ends(fs, simd::implementation().rewrite_line_ends);
+          block = fs.block_number();
+        }
+        EXPECT_EQ(fs.dropped_lone_cr(), c.lone)
+            << testing::PrintToString(c.bytes) << " in pieces of " << chunk << (take ? ", taken" : "");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace textio
