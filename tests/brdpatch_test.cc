@@ -93,7 +93,11 @@ TEST_F(BrdpatchTest, SecondRunReplacesTheFirstResult) {
   write_file("long.brd", "a long first board text\r\n^");
   write_file("short.brd", "ab^");
   run(kBrdpatch, "long.brd\n");
-  EXPECT_EQ(run(kBrdpatch, "short.brd\n").status, 0);
+  const Outcome second = run(kBrdpatch, "short.brd\n");
+  EXPECT_EQ(second.status, 0);
+  // Everything of the earlier file is kept, and nothing is said of it (under
+  // wine too, whose ReplaceFileW() needs the full paths).
+  EXPECT_EQ(second.reasons, "");
   EXPECT_EQ(read_file("generated.brd"), "ab^");
 }
 

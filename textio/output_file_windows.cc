@@ -120,8 +120,23 @@ bool copy_access_list(const std::wstring& from, const std::wstring& to) {
   return error == ERROR_SUCCESS;
 }
 
+// The full path of `name`, or `name` where it has none.
+std::wstring full_path(const wchar_t* name) {
+  const DWORD size = GetFullPathNameW(name, 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(name, size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  full.resize(length);
+  return full;
+}
+
 int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
-  return ReplaceFileW(target, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+  // Full paths: wine's ReplaceFileW() puts the earlier file aside in the
+  // folder of the name it is given, finds none in a bare name and fails with
+  // ERROR_DIRECTORY ("Directory name invalid"); Windows takes either.
+  return ReplaceFileW(full_path(target).c_str(), full_path(replacement).c_str(), nullptr,
+                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
 }
 
 }  // namespace
@@ -313,7 +328,7 @@ bool OutputFile::put_in_place(bool& renamed) {
   // network shares). A rename replaces the earlier file, without its streams
   // and attributes, and only once the result has its access list.
   if (!copy_access_list(target_, temp_)) return false;
-  not_kept_ = {.code = error, .about = kPermissionsNotKept};
+  not_kept_ = {.code = error, .about = kStreamsNotKept};
   return rename_file(temp_, target_);
 }
 

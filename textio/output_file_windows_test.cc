@@ -125,8 +125,7 @@ int main() {
       {"earlier gone", ERROR_FILE_NOT_FOUND, true, false, true, "", "", "new", 0},
       // No ReplaceFile() on this file system: a rename, with the earlier
       // file's access list, and a note that the rest was not kept.
-      {"no ReplaceFile", ERROR_INVALID_FUNCTION, false, false, true, textio::kPermissionsNotKept, "", "new",
-       0},
+      {"no ReplaceFile", ERROR_INVALID_FUNCTION, false, false, true, textio::kStreamsNotKept, "", "new", 0},
       // The result cannot be moved into the free name: it is the one copy
       // left, and stays under its hidden name, as the reason says.
       {"result held", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, true, false, "", textio::kResultKept, "", 1},

@@ -33,6 +33,10 @@ struct Reason {
 // What the run could not keep of the file it replaced, which it replaced all
 // the same.
 inline constexpr std::string_view kPermissionsNotKept = "permissions not kept";
+// On Windows, where the file system has no ReplaceFile() and a rename takes
+// the earlier file's place: the access list is given, its streams and
+// attributes are not.
+inline constexpr std::string_view kStreamsNotKept = "streams and attributes not kept";
 
 // The reason in words: `text`, or the system's description of `code`
 // (strerror(); on Windows FormatMessage(), as UTF-8 without its final period),
