@@ -3,7 +3,8 @@
 # opening, and the sections named below), without those for maintainers
 # (building, testing, packaging).
 #   cmake -DIN=README.md -DOUT=build/README.md -P cmake/user-readme.cmake
-set(user_sections "brdpatch" "brdclone" "Why a run failed" "In scripts")
+set(user_sections "Trying the installed programs" "brdpatch" "brdclone" "Why a run failed" "In scripts" "Line ends"
+                  "Replacing an output")
 file(STRINGS "${IN}" lines)
 set(keep TRUE)
 set(text "")

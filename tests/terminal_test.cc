@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/files.h"
 #include "tests/harness.h"
 
 namespace brdtest {
@@ -140,6 +142,98 @@ TEST_F(TerminalTest, ReasonStandsOnALineOfItsOwn) {
                                 "gone1.brd\r\n\r\ncould not open source file\r\n" + reason))
       << terminal.screen();
   EXPECT_EQ(terminal.status(), 1);
+}
+
+// A session of a transcript: the command typed at the shell's prompt, and
+// what the terminal then shows until the prompt comes back.
+struct Session {
+  std::string command;
+  std::string screen;
+};
+
+// The sessions of each transcript in `markdown`: a fenced block that starts
+// at a shell prompt ("$ "), each command after a prompt, the last prompt
+// alone. A prompt comes back at the start of a line, or after a text that
+// ends with no line break.
+std::vector<std::vector<Session>> transcripts(const std::string& markdown) {
+  std::vector<std::vector<Session>> all;
+  for (std::size_t fence = markdown.find("```\n$ "); fence != std::string::npos;
+       fence = markdown.find("```\n$ ", fence + 1)) {
+    const std::size_t start = fence + 4;
+    const std::string block = markdown.substr(start, markdown.find("\n```", start) - start);
+    std::vector<Session> sessions;
+    for (std::size_t at = 0; at < block.size();) {
+      const std::size_t line_end = block.find('\n', at);
+      if (line_end == std::string::npos) break;  // the last prompt
+      Session session{block.substr(at + 2, line_end - at - 2), ""};
+      const std::size_t next = block.find('$', line_end + 1);
+      session.screen = block.substr(line_end + 1, next - line_end - 1);
+      sessions.push_back(session);
+      at = next;
+    }
+    all.push_back(sessions);
+  }
+  return all;
+}
+
+// The replies that a screen of `program` shows typed after its prompts.
+std::vector<std::string> replies_in(const std::string& screen, const std::vector<std::string>& prompts) {
+  std::vector<std::string> replies;
+  std::size_t at = 0;
+  for (const std::string& prompt : prompts) {
+    at = screen.find(prompt, at);
+    if (at == std::string::npos) return replies;
+    at += prompt.size();
+    const std::size_t end = screen.find('\n', at);
+    replies.push_back(screen.substr(at, end - at));
+  }
+  return replies;
+}
+
+TEST_F(TerminalTest, ReadmeTranscriptsAreWhatATerminalShows) {
+  // Each session of the README's transcripts, run in a terminal with the
+  // replies it shows, shows what the transcript says: its boards are the
+  // example's, in the folder of the run and in examples/.
+  const std::string readme = textio::file_bytes(std::filesystem::path(EXAMPLES_DIR) / ".." / "README.md");
+  const std::string example = textio::file_bytes(std::filesystem::path(EXAMPLES_DIR) / "example.brd");
+  std::filesystem::create_directory(path("examples"));
+  int checked = 0;
+  for (const std::vector<Session>& sessions : transcripts(readme)) {
+    for (const Session& session : sessions) {
+      SCOPED_TRACE(session.command);
+      const std::string program = std::filesystem::path(session.command).filename().string();
+      if (program != "brdpatch" && program != "brdclone") {
+        // The set-up of a folder, which shows nothing.
+        EXPECT_EQ(session.screen, "");
+        continue;
+      }
+      // A failure's transcript needs its situation; the failures' own tests
+      // hold their messages.
+      if (session.screen.find("could not") != std::string::npos) continue;
+      const bool clone = program == "brdclone";
+      const std::vector<std::string> prompts =
+          clone ? std::vector<std::string>{"enter file name:", "enter number of files"}
+                : std::vector<std::string>{kBrdpatchPrompt};
+      const std::vector<std::string> replies = replies_in(session.screen, prompts);
+      ASSERT_EQ(replies.size(), prompts.size()) << session.screen;
+      write_file(replies[0], example);
+      Terminal terminal(clone ? BRDCLONE_PATH : BRDPATCH_PATH, path(""));
+      ASSERT_TRUE(terminal.started());
+      for (std::size_t i = 0; i < prompts.size(); ++i) {
+        ASSERT_TRUE(terminal.wait_for(prompts[i])) << terminal.screen();
+        terminal.type(replies[i] + kEnter);
+      }
+      terminal.status();
+      terminal.wait_for(std::string(1, '\0'));  // all that is on the screen
+      std::string shown;
+      for (const char c : terminal.screen()) {
+        if (c != '\r') shown += c;
+      }
+      EXPECT_EQ(shown, session.screen);
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 6) << "the transcripts of the quick start, the installed programs and each program";
 }
 
 }  // namespace
