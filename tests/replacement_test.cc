@@ -804,29 +804,41 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
 TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   if (!have("strace")) GTEST_SKIP() << "needs strace";
+  // As on a file system that takes no ACL, where every attribute is
+  // refused; and where the earlier file's attributes cannot be listed or
+  // read, so that its ACL is not known.
+  const struct {
+    const char* call;
+    int error;
+  } faults[] = {{"fsetxattr", EOPNOTSUPP}, {"listxattr", EIO}, {"getxattr", EIO}};
   for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
-    const std::string output = path(program.output).string();
-    // The owning group may do nothing, the user nobody may read and write:
-    // the mode's group bits are the ACL's mask, rw.
-    filesystem::permissions(output, static_cast<filesystem::perms>(0640));
-    ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
-    ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(program.path + ", " + fault.call);
+      write_file("board.brd", kBoard);
+      write_file(program.output, kEarlier);
+      const std::string output = path(program.output).string();
+      // The owning group may do nothing, the user nobody may read and write:
+      // the mode's group bits are the ACL's mask, rw.
+      filesystem::permissions(output, static_cast<filesystem::perms>(0640));
+      ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
+      ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
 
-    // As on a file system that takes no ACL: every attribute is refused.
-    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                               traced({"-e", "trace=fsetxattr", "-e", "inject=fsetxattr:error=EOPNOTSUPP"}));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    // Without the ACL, the group gets what its own entry gave it: nothing.
-    EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
-    EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
-    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
-                                  ": permissions not kept: " + std::strerror(EOPNOTSUPP) + "\n");
-    clear();
+      const std::string call = fault.call;
+      const Outcome result = run(
+          program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+          traced({"-e", "trace=" + call, "-e", "inject=" + call + ":error=" + std::to_string(fault.error)}));
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.console, program.console());
+      EXPECT_EQ(read_file(program.output), made_by(program));
+      // Without the ACL, the group gets what its own entry gave it, or, where
+      // that is not known, nothing: here nothing either way.
+      EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
+      EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
+      EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+                                    ": ACL and extended attributes not kept: " + std::strerror(fault.error) +
+                                    "\n");
+      clear();
+    }
   }
 }
 
@@ -884,6 +896,29 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
     EXPECT_TRUE(renamed);
     EXPECT_FALSE(folder.empty());
     EXPECT_TRUE(synced);
+    clear();
+  }
+}
+
+TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
+  // The second fsync of a run is the folder's, after the rename: the result
+  // stays in place, but its name may not outlive a crash, so the run says so
+  // and ends with status 1, as no success.
+  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2"}));
+    EXPECT_EQ(result.status, 1);
+    // brdpatch shows no "done"; brdclone has shown the copy's name.
+    EXPECT_EQ(result.console, program.prompts(program.output));
+    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+                                  ": replaced, but its folder could not be synced: " + std::strerror(EIO) +
+                                  "\n");
+    EXPECT_EQ(read_file(program.output), made_by(program));
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
     clear();
   }
 }
@@ -1033,23 +1068,27 @@ TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
 TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
   // Root's files, replaced by the user nobody: in a folder that nobody may
   // search and write but not read, and where nobody may give the file its
-  // group but not its owner, which the reason then says.
+  // group but not its owner, which the reason then says; a set-user-ID file
+  // then loses its set-ID bits, which nobody's own keeps.
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
   constexpr unsigned kNobody = 65534;
   constexpr unsigned kUsers = 100;
   struct Case {
     const char* name;
     unsigned folder_mode;
-    unsigned mode;  // of the earlier file, and so of the replaced one
+    unsigned mode;  // of the earlier file
     unsigned earlier_gid;
     std::vector<unsigned> groups;  // nobody's
     unsigned gid;                  // of the replaced file
     bool not_kept;                 // the owner could not be given
+    unsigned replaced_mode = mode;
   };
   const Case cases[] = {
       {"SearchOnlyFolder", 0333, 0644, kNobody, {}, kNobody, false},
       {"GroupKept", 0777, 0664, kUsers, {kUsers}, kUsers, true},
       {"NeitherKept", 0777, 0666, 0, {}, kNobody, true},
+      {"SetUserIdOfAnotherUser", 0777, 06777, kUsers, {kUsers}, kUsers, true, 0777},
+      {"OwnSetUserIdKept", 0777, 04755, kNobody, {}, kNobody, false},
   };
   const std::string board = path("board.brd");
   for (const Program& program : kPrograms) {
@@ -1060,23 +1099,24 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       const std::string copy = copy_for_nobody(program.path);
       write_file("board.brd", kBoard);
       write_file(program.output, kEarlier);
-      filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.mode));
       const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
       ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
+      // After chown(), which drops the set-ID bits.
+      filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.mode));
       filesystem::permissions(dir(), static_cast<filesystem::perms>(c.folder_mode));
       const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                  Child{.unprivileged = true, .groups = c.groups});
       EXPECT_EQ(result.console, program.console());
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.reasons, c.not_kept ? filesystem::path(program.path).filename().string() + ": " +
-                                                 program.output +
-                                                 ": permissions not kept: " + std::strerror(EPERM) + "\n"
-                                           : "");
+      EXPECT_EQ(result.reasons, c.not_kept
+                                    ? filesystem::path(program.path).filename().string() + ": " +
+                                          program.output + ": owner not kept: " + std::strerror(EPERM) + "\n"
+                                    : "");
       struct stat replaced {};
       ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
       EXPECT_EQ(replaced.st_uid, kNobody);
       EXPECT_EQ(replaced.st_gid, c.gid);
-      EXPECT_EQ(replaced.st_mode & 07777, c.mode);
+      EXPECT_EQ(replaced.st_mode & 07777, c.replaced_mode);
       EXPECT_EQ(read_file(program.output), made_by(program));
     }
   }

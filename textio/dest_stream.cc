@@ -49,6 +49,7 @@ bool DestStream::close() {
         failure_ = file_->failure();
       } else {
         not_kept_ = file_->not_kept();
+        unsynced_ = file_->unsynced();
       }
       left_behind_ = file_->left_behind();
     }

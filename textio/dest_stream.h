@@ -124,8 +124,10 @@ class DestStream {
   // the output (failed()).
   const Reason& failure() const { return failure_; }
   // What the output that close() made could not keep of the earlier file
-  // it replaced (see OutputFile::not_kept()).
-  const Reason& not_kept() const { return not_kept_; }
+  // it replaced, and why its folder could not be synced (see
+  // OutputFile::not_kept() and unsynced()).
+  const NotKept& not_kept() const { return not_kept_; }
+  const Reason& unsynced() const { return unsynced_; }
   // Why the hidden file of an output that failed or was discarded stays
   // behind (see OutputFile::left_behind()).
   const Reason& left_behind() const { return left_behind_; }
@@ -152,7 +154,8 @@ class DestStream {
   unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
   bool failed_ = false;
   Reason failure_;
-  Reason not_kept_;
+  NotKept not_kept_;
+  Reason unsynced_;
   Reason left_behind_;
   // write() takes a text of up to this many bytes in one move: a field's
   // replacement, a short message.

@@ -22,6 +22,7 @@ inline constexpr std::string_view kHiddenFileLeft = "the hidden file could not b
 inline constexpr std::string_view kResultKept =
     "the earlier file is gone, and the result is kept beside it under its hidden name";
 inline constexpr std::string_view kEarlierKeptElsewhere = "the earlier file was kept under another name";
+inline constexpr std::string_view kFolderNotSynced = "replaced, but its folder could not be synced";
 
 // An output that replaces an earlier file only once it is complete. The bytes
 // go to a new hidden file beside the file they replace (".NAME.XXXXXX", the
@@ -72,9 +73,14 @@ class OutputFile {
   // failed.
   const Reason& failure() const { return failure_; }
   // What a commit() that replaced an earlier file could not give the new
-  // one of the earlier one's owner, group, attributes or mode; empty when
-  // it gave all. The new file grants no one more than the earlier one did.
-  const Reason& not_kept() const { return not_kept_; }
+  // one of the earlier one's owner, attributes or mode, each with its own
+  // reason; empty when it gave all. The new file grants no one more than
+  // the earlier one did, and where its owner is not the earlier one's it has
+  // no set-user-ID or set-group-ID bit.
+  const NotKept& not_kept() const { return not_kept_; }
+  // Why the folder could not be synced once a commit() had put the file in
+  // its place: the file stays, but its new name may not outlive a crash.
+  const Reason& unsynced() const { return unsynced_; }
   // Why the hidden file of an output that failed or was given up could not
   // be removed, and so stays beside the earlier file; empty when it went.
   const Reason& left_behind() const { return left_behind_; }
@@ -135,7 +141,8 @@ class OutputFile {
   bool fail();
   bool in_place_ = false;
   Reason failure_;
-  Reason not_kept_;
+  NotKept not_kept_;
+  Reason unsynced_;
   Reason left_behind_;
 };
 

@@ -260,20 +260,22 @@ void append_random_suffix(Bytes& name, unsigned attempt) {
 #ifdef __linux__
 // The names of the extended attributes of a file, of `path` or of the open
 // file `fd` when `path` is null, as the system lists them: each one ended by
-// a NUL.
-Bytes attribute_names(const char* path, int fd) {
-  Bytes list;
+// a NUL. False, with errno, when they could not be listed; a file system
+// without extended attributes lists none.
+bool attribute_names(const char* path, int fd, Bytes& list) {
+  list.clear();
   for (;;) {
     const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
-    if (size <= 0) return {};
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
     list.resize(static_cast<std::size_t>(size));
     const ssize_t got = path != nullptr ? listxattr(path, list.data(), list.size())
                                         : flistxattr(fd, list.data(), list.size());
     if (got >= 0) {
       list.resize(static_cast<std::size_t>(got));
-      return list;
+      return true;
     }
-    if (errno != ERANGE) return {};  // ERANGE: the list grew in between
+    if (errno != ERANGE) return false;  // ERANGE: the list grew in between
   }
 }
 
@@ -317,31 +319,48 @@ int owning_group_permissions(std::string_view acl) {
 // Gives the file `fd` the extended attributes of the file `from` (its ACL is
 // one of them), those that the process may read and set. What `fd` has and
 // `from` has not (a default ACL of the folder, say) it drops. Returns why an
-// attribute could not be given, and in `mode` the permission bits that the
-// file may then have: where the ACL is lost, the group bits of a mode with
-// an ACL are its mask, and would give the owning group what its ACL entry
-// did not, so they become that entry's.
+// attribute could not be read or given, and in `mode` the permission bits
+// that the file may then have: where the ACL is lost, the group bits of a
+// mode with an ACL are its mask, and would give the owning group what its
+// ACL entry did not, so they become that entry's; where the ACL could not
+// even be read, that entry is not known, and they become none.
 Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd,
                        [[maybe_unused]] unsigned& mode) {
   Reason not_kept;
 #ifdef __linux__
-  const Bytes wanted = attribute_names(from, -1);
-  const Bytes present = attribute_names(nullptr, fd);
+  constexpr std::string_view kAccessAcl = "system.posix_acl_access";
+  const auto note = [&](int error) {
+    if (not_kept.empty()) not_kept.code = error;
+  };
+  Bytes wanted;
+  if (!attribute_names(from, -1, wanted)) {
+    note(errno);
+    mode &= ~070U;
+  }
+  Bytes present;
+  if (!attribute_names(nullptr, fd, present)) note(errno);
   const char* name = nullptr;
   for (std::size_t at = 0; next_name(present, at, name);) {
-    if (!lists_name(wanted, name) && fremovexattr(fd, name) != 0 && not_kept.empty()) not_kept.code = errno;
+    if (!lists_name(wanted, name) && fremovexattr(fd, name) != 0) note(errno);
   }
   Bytes value;
   for (std::size_t at = 0; next_name(wanted, at, name);) {
-    const ssize_t size = getxattr(from, name, nullptr, 0);
-    if (size < 0) continue;
-    value.resize(static_cast<std::size_t>(size) + 1);
-    const ssize_t got = getxattr(from, name, value.data(), value.size());
-    if (got < 0) continue;
+    ssize_t got = getxattr(from, name, nullptr, 0);
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got) + 1);
+      got = getxattr(from, name, value.data(), value.size());
+    }
+    if (got < 0) {
+      // Gone since it was listed, it is no attribute of the earlier file.
+      if (errno == ENODATA) continue;
+      note(errno);
+      if (name == kAccessAcl) mode &= ~070U;
+      continue;
+    }
     const std::string_view attribute(value.data(), static_cast<std::size_t>(got));
     if (fsetxattr(fd, name, attribute.data(), attribute.size(), 0) == 0) continue;
-    if (not_kept.empty()) not_kept.code = errno;
-    if (std::string_view(name) == "system.posix_acl_access") {
+    note(errno);
+    if (name == kAccessAcl) {
       const int group = owning_group_permissions(attribute);
       if (group >= 0) mode = (mode & ~070U) | static_cast<unsigned>(group) << 3;
     }
@@ -461,15 +480,17 @@ OutputFile::Plan OutputFile::refuse() {
 void OutputFile::take_on_earlier() {
   // As close to the earlier file as the process may make it. chown() drops
   // the set-user-ID and set-group-ID bits, so the mode comes last.
-  Reason not_kept;
+  unsigned mode = earlier_mode_;
   if (fchown(fd_, earlier_uid_, earlier_gid_) != 0) {
-    not_kept.code = errno;
+    not_kept_.add({.code = errno, .about = kOwnerNotKept});
     // The group alone, then.
     if (fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
       // Neither: the file stays the process's own, as a new one would be.
     }
+    // A set-user-ID file of the earlier owner's would become one of the
+    // user who ran the program, as cp drops them too.
+    mode &= ~static_cast<unsigned>(S_ISUID | S_ISGID);
   }
-  unsigned mode = earlier_mode_;
   // The earlier file by a path that a call takes: where the links' joined
   // text is too long, through the open folder.
   Bytes path(target_.view());
@@ -479,13 +500,12 @@ void OutputFile::take_on_earlier() {
     path.push_back('/');
     path.append(base_);
   }
-  const Reason attributes = copy_attributes(path.c_str(), fd_, mode);
-  if (not_kept.empty()) not_kept = attributes;
-  if (fchmod(fd_, mode) != 0 && not_kept.empty()) not_kept.code = errno;
-  if (!not_kept.empty()) {
-    not_kept_ = not_kept;
-    not_kept_.about = kPermissionsNotKept;
+  Reason attributes = copy_attributes(path.c_str(), fd_, mode);
+  if (!attributes.empty()) {
+    attributes.about = kAttributesNotKept;
+    not_kept_.add(attributes);
   }
+  if (fchmod(fd_, mode) != 0) not_kept_.add({.code = errno, .about = kModeNotKept});
 }
 
 int OutputFile::open_hidden(unsigned mode) {
@@ -570,9 +590,10 @@ bool OutputFile::commit() {
     temp_.clear();
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
-  // place by then, so a failure here changes nothing that a message could
-  // still keep; a folder opened for the calls on its files alone cannot be synced.
-  if (done) fsync(folder_);
+  // place by then: a failure here is told (unsynced_), and the file stays. A
+  // folder opened for the calls on its files alone (O_PATH) cannot be
+  // synced at all.
+  if (done && fsync(folder_) != 0 && errno != EBADF) unsynced_ = {.code = errno, .about = kFolderNotSynced};
   return done;
 }
 

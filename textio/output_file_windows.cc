@@ -317,7 +317,7 @@ bool OutputFile::put_in_place(bool& renamed) {
   // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), or it went away during the run.
   // The result takes its free name.
   if (!exists(target_)) {
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) not_kept_ = {.text = kEarlierKeptElsewhere};
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) not_kept_.add({.text = kEarlierKeptElsewhere});
     return move_to_free_name(temp_, target_);
   }
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
@@ -328,7 +328,7 @@ bool OutputFile::put_in_place(bool& renamed) {
   // network shares). A rename replaces the earlier file, without its streams
   // and attributes, and only once the result has its access list.
   if (!copy_access_list(target_, temp_)) return false;
-  not_kept_ = {.code = error, .about = kStreamsNotKept};
+  not_kept_.add({.code = error, .about = kStreamsNotKept});
   return rename_file(temp_, target_);
 }
 

@@ -144,7 +144,10 @@ int main() {
     {
       textio::OutputFile output(textio::Bytes("out.brd"));
       committed = replace_with_stand_in(c.error, output);
-      not_kept = output.not_kept().about.empty() ? output.not_kept().text : output.not_kept().about;
+      if (!output.not_kept().empty()) {
+        const textio::Reason& part = *output.not_kept().begin();
+        not_kept = part.about.empty() ? part.text : part.about;
+      }
       failure = output.failure().about;
     }
     let_go();

@@ -62,7 +62,15 @@ bool Pass::end(bool finished) {
   if (!dest.left_behind().empty()) console_.explain(dest_name_, dest.left_behind());
   // The run succeeds all the same; standard output says nothing of it.
   const bool done = read && written && shown && finished;
-  if (done && !dest.not_kept().empty()) console_.explain(dest_name_, dest.not_kept());
+  if (done) {
+    for (const Reason& part : dest.not_kept()) console_.explain(dest_name_, part);
+  }
+  // The output is in place, but its name may not outlive a crash: the run
+  // does not end as though it would.
+  if (done && !dest.unsynced().empty()) {
+    console_.explain(dest_name_, dest.unsynced());
+    return false;
+  }
   // The bytes are the text mode's, but the user may not know that the line
   // structure of a board with lone CR line ends is gone.
   if (done && source.dropped_lone_cr()) console_.explain_once(source_name_, {.text = kLoneCrsDropped});

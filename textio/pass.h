@@ -51,7 +51,8 @@ class Pass {
   // `finished` (the filter met its end, where it has one); otherwise drops
   // the output, and an earlier file of its name stays as it was. Shows what
   // went wrong, and once a run that a source's lone CRs were dropped. True
-  // when nothing went wrong.
+  // when nothing went wrong; false too, with the output in place, when its
+  // folder could not be synced.
   bool end(bool finished);
 
  private:

@@ -31,12 +31,32 @@ struct Reason {
 };
 
 // What the run could not keep of the file it replaced, which it replaced all
-// the same.
-inline constexpr std::string_view kPermissionsNotKept = "permissions not kept";
+// the same: its owner (and with it any set-user-ID and set-group-ID bits),
+// its ACL and extended attributes, or its mode.
+inline constexpr std::string_view kOwnerNotKept = "owner not kept";
+inline constexpr std::string_view kAttributesNotKept = "ACL and extended attributes not kept";
+inline constexpr std::string_view kModeNotKept = "mode not kept";
 // On Windows, where the file system has no ReplaceFile() and a rename takes
 // the earlier file's place: the access list is given, its streams and
 // attributes are not.
 inline constexpr std::string_view kStreamsNotKept = "streams and attributes not kept";
+
+// What a replacement could not give the new file of the earlier one: one
+// reason for each part, whose `about` names it.
+class NotKept {
+ public:
+  void add(const Reason& part) {
+    if (count_ < kParts) parts_[count_++] = part;
+  }
+  bool empty() const { return count_ == 0; }
+  const Reason* begin() const { return parts_; }
+  const Reason* end() const { return parts_ + count_; }
+
+ private:
+  static constexpr unsigned kParts = 3;
+  Reason parts_[kParts];
+  unsigned count_ = 0;
+};
 
 // The reason in words: `text`, or the system's description of `code`
 // (strerror(); on Windows FormatMessage(), as UTF-8 without its final period),
