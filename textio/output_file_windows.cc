@@ -264,9 +264,12 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
 bool OutputFile::commit() {
   if (handle_ == nullptr) return false;
   if (in_place_) {
-    const bool closed = CloseHandle(handle_) != 0 || fail();
+    // A file written in place reaches the disk before "done" too, as on
+    // POSIX systems; a device has no disk to reach.
+    bool done = GetFileType(handle_) != FILE_TYPE_DISK || FlushFileBuffers(handle_) != 0 || fail();
+    done = (CloseHandle(handle_) != 0 || fail()) && done;
     handle_ = nullptr;
-    return closed;
+    return done;
   }
   bool done = FlushFileBuffers(handle_) != 0 || fail();
   // No longer hidden: the attributes of the earlier file that may be set,
