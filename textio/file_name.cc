@@ -72,6 +72,17 @@ bool reads_as_more(std::string_view name) {
 }  // namespace
 
 Bytes shown_name(std::string_view name) {
+  if (name.size() > kLongestShownName) {
+    // A reply of a hundred megabytes is no name to read whole: its start,
+    // not cut inside a character, and its length.
+    std::size_t cut = kLongestShownName;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    Bytes shown = shown_name(name.substr(0, cut));
+    shown.append("... (cut short: ");
+    append_decimal(shown, name.size());
+    shown.append(" bytes in all)");
+    return shown;
+  }
   bool plain = !reads_as_more(name);
   unsigned code_point = 0;
   for (std::size_t i = 0, length = 0; plain && i < name.size(); i += length) {

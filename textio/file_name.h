@@ -25,7 +25,9 @@ bool is_utf8(std::string_view bytes);
 // control character or of what is no UTF-8 written as a backslash and three
 // octal digits, and a backslash or a quote after a backslash. A name from a
 // file of replies can then neither move the cursor, hide text nor pass for
-// a reason, and the bytes it holds can still be told.
+// a reason, and the bytes it holds can still be told. A name longer than
+// kLongestShownName bytes is shown cut, with its length.
+inline constexpr std::size_t kLongestShownName = 1024;
 Bytes shown_name(std::string_view name);
 
 // True when `name` can name a file: it holds no NUL byte.

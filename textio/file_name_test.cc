@@ -68,6 +68,19 @@ TEST(FileNameTest, ShownName) {
       {"in the middle.brd", "in the middle.brd"},
       {"x: Permission denied", "'x: Permission denied'"},
       {"a:b", "'a:b'"},
+      // The bytes on either side of what is shown as it is.
+      {"x\x1F", "'x\\037'"},
+      {"x x", "x x"},
+      {"x~", "x~"},
+      {"x\x7F", "'x\\177'"},
+      {"x\x80", "'x\\200'"},           // no UTF-8
+      {"x\xC2\x80", "'x\\302\\200'"},  // U+0080, a control character
+      {"x\xC2\x9F", "'x\\302\\237'"},  // U+009F, the last of them
+      {"x\xC2\xA0", "x\xC2\xA0"},      // U+00A0, no control character
+      // A name too long to read is cut, not inside a character.
+      {std::string(1023, 'a') + "\xC3\xA9" + std::string(5, 'b'),
+       std::string(1023, 'a') + "... (cut short: 1030 bytes in all)"},
+      {std::string(100000, 'n'), std::string(1024, 'n') + "... (cut short: 100000 bytes in all)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown_name(c.name).view(), c.shown) << testing::PrintToString(c.name);
