@@ -1,235 +1,29 @@
 // OutputFile on POSIX systems: a new hidden file beside the target, fsync()
-// and rename() to replace it, fsync() of the folder to keep the new name, and
-// signal handlers that remove the hidden file.
+// and rename() to replace it, and fsync() of the folder to keep the new name.
+// Finding the target is in output_target_linux.cc, the earlier file's
+// attributes in attributes_linux.cc, and the pending hidden file with the
+// signal handlers that remove it in pending_hidden_file_posix.cc.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/xattr.h>
-#endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
 #include <utility>
 
+#include "textio/attributes.h"
 #include "textio/file_name.h"
 #include "textio/output_file.h"
+#include "textio/output_target.h"
+#include "textio/pending_hidden_file.h"
 
 namespace textio {
 
 namespace {
-
-// Whether the default action of `signal` ends the process, and a handler may
-// remove the hidden file first. POSIX gives every signal that action but for
-// a few: those it ignores, stops or continues on, and SIGKILL, which no
-// handler sees. SIGPIPE is left out too (the console ignores it), and so are
-// the signals of a fault in the program itself, which no longer runs as
-// written by then.
-bool ends_the_run(int signal) {
-  switch (signal) {
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGURG:
-    case SIGWINCH:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGKILL:
-    case SIGPIPE:
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGFPE:
-    case SIGILL:
-    case SIGABRT:
-      return false;
-    default:
-      return true;
-  }
-}
-
-// The highest signal number, the real-time signals included.
-int last_signal() {
-#ifdef SIGRTMAX
-  return SIGRTMAX;
-#else
-  return NSIG - 1;
-#endif
-}
-
-// Every signal that ends_the_run(); made by install_handlers().
-sigset_t ending_signals;
-
-// The hidden file that a signal must remove, or null, and the folder it is
-// in; a program has one output open at a time. Only the handler reads them;
-// they are set and cleared with the signals blocked, together with the
-// making, renaming or removing of the file.
-std::atomic<const char*> pending_temp{nullptr};
-std::atomic<int> pending_folder{-1};
-static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-// Async-signal-safe: unlinkat(), signal() and raise() alone.
-extern "C" void remove_pending_temp(int signal) {
-  remove_pending_output();
-  // The default action, once this handler returns: the end by this signal.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-}  // namespace
-
-void remove_pending_output() {
-  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
-  pending_temp.store(nullptr);
-}
-
-namespace {
-
-// Installs the handler for every ending signal that is not ignored (a run
-// under nohup keeps ignoring SIGHUP). Done once, before the first hidden file.
-void install_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  sigemptyset(&ending_signals);
-  for (int signal = 1; signal <= last_signal(); ++signal) {
-    if (ends_the_run(signal)) sigaddset(&ending_signals, signal);
-  }
-  struct sigaction action {};
-  action.sa_handler = remove_pending_temp;
-  action.sa_mask = ending_signals;
-  action.sa_flags = SA_RESTART;
-  for (int signal = 1; signal <= last_signal(); ++signal) {
-    // The C library keeps a few real-time signals for itself: sigaction()
-    // refuses those.
-    struct sigaction old {};
-    if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, nullptr, &old) == 0 &&
-        old.sa_handler != SIG_IGN)
-      sigaction(signal, &action, nullptr);
-  }
-}
-
-// Holds the ending signals back for its lifetime, so that a hidden file is
-// never there without the handler knowing it.
-class SignalsHeld {
- public:
-  SignalsHeld() { sigprocmask(SIG_BLOCK, &ending_signals, &old_); }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-// The folder part of `path`, up to and with its last "/"; empty for a name
-// in the current folder.
-std::string_view folder_part(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : std::string_view(path.data(), slash + 1);
-}
-
-// The last part of `path`, after its folder part.
-std::string_view last_part(std::string_view path) {
-  path.remove_prefix(folder_part(path).size());
-  return path;
-}
-
-// The folder that holds `path`, as a name to open.
-Bytes folder_of(std::string_view path) {
-  std::string_view folder = folder_part(path);
-  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
-  return Bytes(folder.empty() ? std::string_view(".") : folder);
-}
-
-bool same_inode(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Opens the folder `path`, relative to the open folder `at`, for the calls on
-// the files in it and for fsync(); a folder that may be searched but not read
-// is opened for those calls alone.
-int open_folder(int at, const Bytes& path) {
-  const int folder = openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0 || errno != EACCES) return folder;
-  return openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// Opens the folder of the file that `name` leads to through every symbolic
-// link (a file that need not exist yet), and gives that file's last part in
-// `base` and its path in `path`. Each link is read in the folder that holds
-// it, as the kernel follows links, so a chain whose joined text is longer
-// than any path still leads there. The caller has let the kernel walk the
-// same links first, so a loop or a link it would not follow never gets here.
-// -1, with errno, when a folder cannot be opened.
-int open_target_folder(const Bytes& name, Bytes& base, Bytes& path) {
-  path.assign(name);
-  int folder = open_folder(AT_FDCWD, folder_of(name));
-  base.assign(last_part(name));
-  constexpr int kMostLinks = 40;  // as the kernel follows
-  for (int hops = 0; folder >= 0 && hops < kMostLinks; ++hops) {
-    char link[PATH_MAX];
-    const ssize_t n = readlinkat(folder, base.c_str(), link, sizeof link);
-    // Not a link (EINVAL), or one longer than any path the kernel takes.
-    if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
-    const std::string_view text(link, static_cast<std::size_t>(n));
-    const int next = open_folder(folder, folder_of(text));
-    close(folder);
-    folder = next;
-    base.assign(last_part(text));
-    // A relative link leads from the folder that holds it.
-    Bytes joined(text[0] == '/' ? std::string_view() : folder_part(path));
-    joined.append(text);
-    path = std::move(joined);
-  }
-  return folder;
-}
-
-// Whether the file `name` in the open folder `at`, which is `file`, is
-// mounted over that folder, which is `folder`. Told by the mount that each is
-// on, or by the file's mount-root attribute: an overlay whose layers lie on
-// two file systems gives its folders its own device and its files their
-// layer's, so the devices alone would take every such file for a mount
-// point. Only a kernel that gives neither falls back on the devices. (A
-// mount ID of 0 is none: qemu-user reports the field as given and leaves it
-// 0.)
-bool is_mount_point([[maybe_unused]] int at, [[maybe_unused]] const char* name, const struct stat& folder,
-                    const struct stat& file) {
-#ifdef STATX_MNT_ID
-  struct statx of_file {};
-  struct statx of_folder {};
-  if (statx(at, name, 0, STATX_MNT_ID, &of_file) == 0 &&
-      statx(at, "", AT_EMPTY_PATH, STATX_MNT_ID, &of_folder) == 0 && (of_file.stx_mask & STATX_MNT_ID) != 0 &&
-      (of_folder.stx_mask & STATX_MNT_ID) != 0 && of_file.stx_mnt_id != 0 && of_folder.stx_mnt_id != 0) {
-    return of_file.stx_mnt_id != of_folder.stx_mnt_id;
-  }
-#endif
-#ifdef STATX_ATTR_MOUNT_ROOT
-  struct statx extended {};
-  if (statx(at, name, 0, 0, &extended) == 0 && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  }
-#endif
-  return folder.st_dev != file.st_dev;
-}
-
-// Whether rename() may put a new file in the place of the file `name` in the
-// open folder `at`, which is `earlier`. It may not where that file is a
-// mount point, nor in a sticky folder where the process owns neither the
-// file nor the folder (root may rename any).
-bool rename_may_replace(int at, const char* name, const struct stat& earlier) {
-  struct stat folder {};
-  if (fstat(at, &folder) != 0) return true;  // the rename will tell
-  if (is_mount_point(at, name, folder, earlier)) return false;
-  const uid_t self = geteuid();
-  return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
-}
 
 // `name` cut to at most `size` bytes, not inside a UTF-8 character.
 std::string_view cut_name(std::string_view name, std::size_t size) {
@@ -255,118 +49,6 @@ void append_random_suffix(Bytes& name, unsigned attempt) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     name.push_back(kDigits[(z ^ (z >> 31)) % (sizeof kDigits - 1)]);
   }
-}
-
-#ifdef __linux__
-// The names of the extended attributes of a file, of `path` or of the open
-// file `fd` when `path` is null, as the system lists them: each one ended by
-// a NUL. False, with errno, when they could not be listed; a file system
-// without extended attributes lists none.
-bool attribute_names(const char* path, int fd, Bytes& list) {
-  list.clear();
-  for (;;) {
-    const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    if (size == 0) return true;
-    list.resize(static_cast<std::size_t>(size));
-    const ssize_t got = path != nullptr ? listxattr(path, list.data(), list.size())
-                                        : flistxattr(fd, list.data(), list.size());
-    if (got >= 0) {
-      list.resize(static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;  // ERANGE: the list grew in between
-  }
-}
-
-// The next name of such a list from `at` on, each NUL-terminated; false after
-// the last.
-bool next_name(const Bytes& list, std::size_t& at, const char*& name) {
-  while (at < list.size() && list.data()[at] == '\0') ++at;
-  if (at >= list.size()) return false;
-  name = list.data() + at;
-  at += std::string_view(name).size() + 1;
-  return true;
-}
-
-bool lists_name(const Bytes& list, std::string_view wanted) {
-  const char* name = nullptr;
-  for (std::size_t at = 0; next_name(list, at, name);) {
-    if (name == wanted) return true;
-  }
-  return false;
-}
-#endif
-
-#ifdef __linux__
-// The permissions of the owning group in the access ACL `acl`, as the kernel
-// stores it (a version, then entries of a tag, permissions and an ID), or -1
-// where it has none.
-int owning_group_permissions(std::string_view acl) {
-  constexpr std::size_t kHeader = 4;
-  constexpr std::size_t kEntry = 8;
-  constexpr unsigned kGroupObj = 0x04;  // ACL_GROUP_OBJ
-  for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
-    const auto byte = [&](std::size_t i) {
-      return static_cast<unsigned>(static_cast<unsigned char>(acl[at + i]));
-    };
-    if ((byte(0) | byte(1) << 8) == kGroupObj) return static_cast<int>((byte(2) | byte(3) << 8) & 07);
-  }
-  return -1;
-}
-#endif
-
-// Gives the file `fd` the extended attributes of the file `from` (its ACL is
-// one of them), those that the process may read and set. What `fd` has and
-// `from` has not (a default ACL of the folder, say) it drops. Returns why an
-// attribute could not be read or given, and in `mode` the permission bits
-// that the file may then have: where the ACL is lost, the group bits of a
-// mode with an ACL are its mask, and would give the owning group what its
-// ACL entry did not, so they become that entry's; where the ACL could not
-// even be read, that entry is not known, and they become none.
-Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd,
-                       [[maybe_unused]] unsigned& mode) {
-  Reason not_kept;
-#ifdef __linux__
-  constexpr std::string_view kAccessAcl = "system.posix_acl_access";
-  const auto note = [&](int error) {
-    if (not_kept.empty()) not_kept.code = error;
-  };
-  Bytes wanted;
-  if (!attribute_names(from, -1, wanted)) {
-    note(errno);
-    mode &= ~070U;
-  }
-  Bytes present;
-  if (!attribute_names(nullptr, fd, present)) note(errno);
-  const char* name = nullptr;
-  for (std::size_t at = 0; next_name(present, at, name);) {
-    if (!lists_name(wanted, name) && fremovexattr(fd, name) != 0) note(errno);
-  }
-  Bytes value;
-  for (std::size_t at = 0; next_name(wanted, at, name);) {
-    ssize_t got = getxattr(from, name, nullptr, 0);
-    if (got >= 0) {
-      value.resize(static_cast<std::size_t>(got) + 1);
-      got = getxattr(from, name, value.data(), value.size());
-    }
-    if (got < 0) {
-      // Gone since it was listed, it is no attribute of the earlier file.
-      if (errno == ENODATA) continue;
-      note(errno);
-      if (name == kAccessAcl) mode &= ~070U;
-      continue;
-    }
-    const std::string_view attribute(value.data(), static_cast<std::size_t>(got));
-    if (fsetxattr(fd, name, attribute.data(), attribute.size(), 0) == 0) continue;
-    note(errno);
-    if (name == kAccessAcl) {
-      const int group = owning_group_permissions(attribute);
-      if (group >= 0) mode = (mode & ~070U) | static_cast<unsigned>(group) << 3;
-    }
-  }
-#endif
-  return not_kept;
 }
 
 // A folder that may not be written: the one case in which an existing file
@@ -426,8 +108,7 @@ OutputFile::OutputFile(const Bytes& name) {
     }
     return;
   }
-  pending_folder.store(folder_);
-  pending_temp.store(temp_.c_str());
+  set_pending_hidden_file(folder_, temp_.c_str());
   if (replaces) {
     replaces_ = true;
     earlier_uid_ = earlier.st_uid;
@@ -586,7 +267,7 @@ bool OutputFile::commit() {
     SignalsHeld held;
     done = done && (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) == 0 || fail());
     if (!done) remove_hidden();
-    pending_temp.store(nullptr);
+    set_pending_hidden_file(-1, nullptr);
     temp_.clear();
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
@@ -603,7 +284,7 @@ void OutputFile::discard() {
   if (temp_.empty()) return;
   SignalsHeld held;
   remove_hidden();
-  pending_temp.store(nullptr);
+  set_pending_hidden_file(-1, nullptr);
   temp_.clear();
 }
 

@@ -1,9 +1,8 @@
-// OutputFile on Windows: a new hidden file made with CREATE_NEW beside the
-// target, ReplaceFile() to take the place of an earlier file (which keeps its
-// ACL, attributes and streams) or MoveFileEx() to become a new one, and a
-// console control handler that removes the hidden file on Ctrl-C, Ctrl-Break
-// and the closing of the console window. Every name goes to the system in
-// UTF-16.
+// OutputFile on Windows: a hidden file made with CREATE_NEW beside the
+// target, ReplaceFile() to take an earlier file's place (keeping its ACL,
+// attributes and streams) or MoveFileEx() to become a new one, and a console
+// control handler that removes the hidden file on Ctrl-C, Ctrl-Break and the
+// closing of the window. Every name goes to the system in UTF-16.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
@@ -102,9 +101,8 @@ bool move_to_free_name(const std::wstring& from, const std::wstring& to) {
 
 bool exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Gives `to` the access list of `from`, as its own and not inherited, so that
-// `to` grants no one more than `from` does. False, with the error, when it
-// could not.
+// Gives `to` the access list of `from`, as its own, not inherited, so that it
+// grants no one more than `from` does. False, with the error, when it cannot.
 bool copy_access_list(const std::wstring& from, const std::wstring& to) {
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -122,11 +120,10 @@ bool copy_access_list(const std::wstring& from, const std::wstring& to) {
 
 // The full path of `name`, or `name` where it has none.
 std::wstring full_path(const wchar_t* name) {
-  const DWORD size = GetFullPathNameW(name, 0, nullptr, nullptr);
-  if (size == 0) return name;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(name, size, full.data(), nullptr);
-  if (length == 0 || length >= size) return name;
+  std::wstring full(GetFullPathNameW(name, 0, nullptr, nullptr), L'\0');
+  const DWORD length =
+      full.empty() ? 0 : GetFullPathNameW(name, static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return name;
   full.resize(length);
   return full;
 }
@@ -264,8 +261,7 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
 bool OutputFile::commit() {
   if (handle_ == nullptr) return false;
   if (in_place_) {
-    // A file written in place reaches the disk before "done" too, as on
-    // POSIX systems; a device has no disk to reach.
+    // A file in place reaches the disk before "done" too; a device has none.
     bool done = GetFileType(handle_) != FILE_TYPE_DISK || FlushFileBuffers(handle_) != 0 || fail();
     done = (CloseHandle(handle_) != 0 || fail()) && done;
     handle_ = nullptr;

@@ -1,0 +1,110 @@
+// The hidden file of the output being written, and the handlers of the
+// signals that end a run, which remove it first.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "textio/output_file.h"
+#include "textio/pending_hidden_file.h"
+
+namespace textio {
+
+namespace {
+
+// Whether the default action of `signal` ends the process, and a handler may
+// remove the hidden file first. POSIX gives every signal that action but for
+// a few: those it ignores, stops or continues on, and SIGKILL, which no
+// handler sees. SIGPIPE is left out too (the console ignores it), and so are
+// the signals of a fault in the program itself, which no longer runs as
+// written by then.
+bool ends_the_run(int signal) {
+  switch (signal) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGKILL:
+    case SIGPIPE:
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGABRT:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The highest signal number, the real-time signals included.
+int last_signal() {
+#ifdef SIGRTMAX
+  return SIGRTMAX;
+#else
+  return NSIG - 1;
+#endif
+}
+
+// Every signal that ends_the_run(); made by install_handlers().
+sigset_t ending_signals;
+
+// The hidden file that a signal must remove, or null, and the folder it is
+// in; a program has one output open at a time. Only the handler reads them;
+// they are set and cleared with the signals blocked, together with the
+// making, renaming or removing of the file.
+std::atomic<const char*> pending_temp{nullptr};
+std::atomic<int> pending_folder{-1};
+static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// Async-signal-safe: unlinkat(), signal() and raise() alone.
+extern "C" void remove_pending_temp(int signal) {
+  remove_pending_output();
+  // The default action, once this handler returns: the end by this signal.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void remove_pending_output() {
+  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
+  pending_temp.store(nullptr);
+}
+
+void set_pending_hidden_file(int folder, const char* name) {
+  pending_folder.store(folder);
+  pending_temp.store(name);
+}
+
+void install_handlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  sigemptyset(&ending_signals);
+  for (int signal = 1; signal <= last_signal(); ++signal) {
+    if (ends_the_run(signal)) sigaddset(&ending_signals, signal);
+  }
+  struct sigaction action {};
+  action.sa_handler = remove_pending_temp;
+  action.sa_mask = ending_signals;
+  action.sa_flags = SA_RESTART;
+  for (int signal = 1; signal <= last_signal(); ++signal) {
+    // The C library keeps a few real-time signals for itself: sigaction()
+    // refuses those.
+    struct sigaction old {};
+    if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, nullptr, &old) == 0 &&
+        old.sa_handler != SIG_IGN)
+      sigaction(signal, &action, nullptr);
+  }
+}
+
+SignalsHeld::SignalsHeld() { sigprocmask(SIG_BLOCK, &ending_signals, &old_); }
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace textio
