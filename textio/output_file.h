@@ -150,18 +150,4 @@ class OutputFile {
 // a run that must end at once (out of memory). Takes no memory.
 void remove_pending_output();
 
-#ifndef _WIN32
-// Appends to a hidden file's name the six characters that tell it from
-// others, different from run to run and from `attempt` to attempt. A test
-// puts a stand-in here whose names it knows, to take them first.
-using SuffixCall = void (*)(Bytes& name, unsigned attempt);
-extern SuffixCall append_suffix_call;
-#else
-// The call that puts a finished file in the place of an earlier one:
-// ReplaceFileW() with the flags that OutputFile gives it. A test puts a
-// stand-in here that fails as ReplaceFileW() may, which wine cannot make it.
-using ReplaceFileCall = int (*)(const wchar_t* target, const wchar_t* replacement);
-extern ReplaceFileCall replace_file_call;
-#endif
-
 }  // namespace textio

@@ -18,6 +18,7 @@
 #include "textio/attributes.h"
 #include "textio/file_name.h"
 #include "textio/output_file.h"
+#include "textio/output_file_hooks.h"
 #include "textio/output_target.h"
 #include "textio/pending_hidden_file.h"
 

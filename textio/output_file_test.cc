@@ -11,6 +11,7 @@
 #include "testing/files.h"
 #include "testing/temp_folder.h"
 #include "textio/file_name.h"
+#include "textio/output_file_hooks.h"
 
 namespace textio {
 namespace {
@@ -19,9 +20,6 @@ namespace filesystem = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-#ifndef _WIN32
-  static inline const SuffixCall kRandomSuffix = append_suffix_call;
-#endif
   std::string path(const std::string& name) const { return folder_.path(name); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -113,14 +111,13 @@ TEST_F(OutputFileTest, ShortenedHiddenNameIsNotCutInsideACharacter) {
   std::string name;
   for (int i = 0; i < 127; ++i) name += "\xC3\xA9";  // é
   name += "x";
-  append_suffix_call = recording_suffix;
   {
+    const StandIn stand_in(append_suffix_call, recording_suffix);
     OutputFile file(Bytes(path(name)));
     ASSERT_TRUE(file.is_open());
     EXPECT_TRUE(put(file, "new"));
     EXPECT_TRUE(file.commit());
   }
-  append_suffix_call = OutputFileTest::kRandomSuffix;
   EXPECT_EQ(given_hidden_name, "." + name.substr(0, 246) + ".");
   EXPECT_TRUE(is_utf8(given_hidden_name));
   EXPECT_EQ(read(name), "new");
@@ -138,14 +135,13 @@ TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
     } else {
       write(".out.brd.AAAAAA", "planted");
     }
-    append_suffix_call = known_suffix;
     {
+      const StandIn stand_in(append_suffix_call, known_suffix);
       OutputFile file(Bytes(path("out.brd")));
       ASSERT_TRUE(file.is_open());
       EXPECT_TRUE(put(file, "new"));
       EXPECT_TRUE(file.commit());
     }
-    append_suffix_call = OutputFileTest::kRandomSuffix;
     EXPECT_EQ(read("out.brd"), "new");
     EXPECT_EQ(read("elsewhere.brd"), "elsewhere");
     if (link) {

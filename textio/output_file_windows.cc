@@ -13,6 +13,7 @@
 
 #include "textio/file_name.h"
 #include "textio/output_file.h"
+#include "textio/output_file_hooks.h"
 
 namespace textio {
 

@@ -10,6 +10,7 @@
 
 #include "textio/bytes.h"
 #include "textio/output_file.h"
+#include "textio/output_file_hooks.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void expect(bool holds, const char* what) {
 // failing with `error`, into `output`; true when commit() succeeded.
 bool replace_with_stand_in(DWORD error, textio::OutputFile& output) {
   stand_in_error = error;
-  textio::replace_file_call = fail_half_way;
+  const textio::StandIn stand_in(textio::replace_file_call, fail_half_way);
   const unsigned char bytes[] = {'n', 'e', 'w'};
   return output.is_open() && output.write(bytes, sizeof bytes) && output.commit();
 }
