@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "testing/files.h"
+#include "textio/ending_signals.h"
 
 namespace brdtest {
 
@@ -263,12 +264,7 @@ std::vector<std::string> ProgramTest::files(const std::string& sub) const {
 namespace brdtest {
 
 const std::vector<int> kEndingSignals = [] {
-  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
-                              SIGXFSZ, SIGPWR,  SIGIO,  SIGSYS,  SIGTRAP, SIGVTALRM, SIGPROF};
-#ifdef SIGSTKFLT
-  signals.push_back(SIGSTKFLT);
-#endif
-  // Every real-time signal, too.
+  std::vector<int> signals(std::begin(textio::kEndingSignals), std::end(textio::kEndingSignals));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
   return signals;
 }();

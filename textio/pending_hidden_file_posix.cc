@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "textio/ending_signals.h"
 #include "textio/output_file.h"
 #include "textio/pending_hidden_file.h"
 
@@ -13,45 +14,7 @@ namespace textio {
 
 namespace {
 
-// Whether the default action of `signal` ends the process, and a handler may
-// remove the hidden file first. POSIX gives every signal that action but for
-// a few: those it ignores, stops or continues on, and SIGKILL, which no
-// handler sees. SIGPIPE is left out too (the console ignores it), and so are
-// the signals of a fault in the program itself, which no longer runs as
-// written by then.
-bool ends_the_run(int signal) {
-  switch (signal) {
-    case SIGCHLD:
-    case SIGCONT:
-    case SIGURG:
-    case SIGWINCH:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGKILL:
-    case SIGPIPE:
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGFPE:
-    case SIGILL:
-    case SIGABRT:
-      return false;
-    default:
-      return true;
-  }
-}
-
-// The highest signal number, the real-time signals included.
-int last_signal() {
-#ifdef SIGRTMAX
-  return SIGRTMAX;
-#else
-  return NSIG - 1;
-#endif
-}
-
-// Every signal that ends_the_run(); made by install_handlers().
+// kEndingSignals, as a set; made by install_handlers().
 sigset_t ending_signals;
 
 // The hidden file that a signal must remove, or null, and the folder it is
@@ -87,16 +50,15 @@ void install_handlers() {
   if (installed) return;
   installed = true;
   sigemptyset(&ending_signals);
-  for (int signal = 1; signal <= last_signal(); ++signal) {
-    if (ends_the_run(signal)) sigaddset(&ending_signals, signal);
-  }
+  for (const int signal : kEndingSignals) sigaddset(&ending_signals, signal);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&ending_signals, signal);
+#endif
   struct sigaction action {};
   action.sa_handler = remove_pending_temp;
   action.sa_mask = ending_signals;
   action.sa_flags = SA_RESTART;
-  for (int signal = 1; signal <= last_signal(); ++signal) {
-    // The C library keeps a few real-time signals for itself: sigaction()
-    // refuses those.
+  for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction old {};
     if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, nullptr, &old) == 0 &&
         old.sa_handler != SIG_IGN)
