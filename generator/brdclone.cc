@@ -17,6 +17,8 @@ constexpr textio::PassTexts kTexts = {
     .cannot_open_dest = brdclone::kCannotOpenDest,
     .unfinished = {},  // the copy ends with the source
     .cannot_write_dest = brdclone::kCannotWriteDest,
+    .ended_early = {},
+    .ended_at_ctrl_z = {},
 };
 
 // Makes copy `n` of `name` as `dest` with the kernels of `implementation`.

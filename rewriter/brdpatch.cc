@@ -22,6 +22,8 @@ constexpr textio::PassTexts kTexts = {
     .cannot_open_dest = brdpatch::kCannotOpenDest,
     .unfinished = brdpatch::kNoEndMarker,
     .cannot_write_dest = brdpatch::kCannotWriteDest,
+    .ended_early = brdpatch::kEndsBeforeMarker,
+    .ended_at_ctrl_z = brdpatch::kCtrlZBeforeMarker,
 };
 
 }  // namespace

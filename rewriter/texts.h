@@ -17,4 +17,8 @@ inline constexpr std::string_view kCannotOpenDest = "\ncould not open dest file"
 inline constexpr std::string_view kNoEndMarker = "\nno end marker in source file";
 inline constexpr std::string_view kCannotWriteDest = "\ncould not write dest file";
 
+// Why the board had no end marker, on standard error.
+inline constexpr std::string_view kEndsBeforeMarker = "the file ends before its end marker ^";
+inline constexpr std::string_view kCtrlZBeforeMarker = "the text ends at a Ctrl-Z before its end marker ^";
+
 }  // namespace brdpatch

@@ -1,33 +1,12 @@
 #include "textio/block.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "textio/output_file.h"
 #ifdef _WIN32
 #include <malloc.h>
 #endif
 
 namespace textio {
-
-namespace {
-
-std::string_view program_name;
-
-}  // namespace
-
-void set_program_name(std::string_view program) { program_name = program; }
-
-void out_of_memory() {
-  remove_pending_output();
-  // No memory to build a line in: the parts are written one after the other.
-  if (!program_name.empty()) {
-    std::fwrite(program_name.data(), 1, program_name.size(), stderr);
-    std::fputs(": ", stderr);
-  }
-  std::fputs("out of memory\n", stderr);
-  std::_Exit(1);
-}
 
 BlockMemory allocate_block(std::size_t size) {
 #ifdef _WIN32

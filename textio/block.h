@@ -18,7 +18,7 @@ inline constexpr std::size_t kPageSize = 4096;
 // Ends the run when memory has run out: the programs have no way on without
 // the memory they ask for. The hidden file of an output being written is
 // removed, standard error says "PROGRAM: out of memory", and the exit status
-// is 1.
+// is 1. Both are in out_of_memory.cc, above the allocator.
 [[noreturn]] void out_of_memory();
 // The program that out_of_memory() speaks for; the console names it.
 void set_program_name(std::string_view program);

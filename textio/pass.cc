@@ -57,7 +57,7 @@ bool Pass::end(bool finished) {
     fail(texts_.cannot_read_source, source_name_, source.failure());
   } else if (!finished && shown) {
     fail(texts_.unfinished, source_name_,
-         {.text = source.ended_at_ctrl_z() ? kCtrlZBeforeMarker : kEndsBeforeMarker});
+         {.text = source.ended_at_ctrl_z() ? texts_.ended_at_ctrl_z : texts_.ended_early});
   }
   if (!dest.left_behind().empty()) console_.explain(dest_name_, dest.left_behind());
   // The run succeeds all the same; standard output says nothing of it.

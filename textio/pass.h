@@ -21,13 +21,14 @@ struct PassTexts {
   std::string_view cannot_open_dest;
   std::string_view unfinished;  // the source ended before the filter was done
   std::string_view cannot_write_dest;
+  // Why it was unfinished: the file ended, or a Ctrl-Z ended its text.
+  std::string_view ended_early;
+  std::string_view ended_at_ctrl_z;
 };
 
 // The reasons of the program's own, where no system call failed.
 inline constexpr std::string_view kNoName = "no file name given";
 inline constexpr std::string_view kIsTheOutput = "the output would take its place";
-inline constexpr std::string_view kEndsBeforeMarker = "the file ends before its end marker ^";
-inline constexpr std::string_view kCtrlZBeforeMarker = "the text ends at a Ctrl-Z before its end marker ^";
 // Not a failure: said once a run, after an output made from such a source.
 inline constexpr std::string_view kLoneCrsDropped =
     "its lone CRs were dropped, and the lines that they ended run together";
