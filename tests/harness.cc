@@ -106,7 +106,6 @@ void set_up_child(const Child& child) {
   }
   if (child.umask >= 0) umask(static_cast<mode_t>(child.umask));
   if (child.unprivileged && geteuid() == 0) {
-    constexpr gid_t kNobody = 65534;
     const std::vector<gid_t> groups(child.groups.begin(), child.groups.end());
     if (setgroups(groups.size(), groups.data()) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
       _exit(126);

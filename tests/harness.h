@@ -144,9 +144,12 @@ bool testing_under_emulator();
 // /usr/aarch64-linux-gnu"); empty when they are.
 std::vector<std::string> launcher();
 
-// Every signal whose default action ends a process, but for SIGPIPE and the
-// signals of a fault in the program itself.
+// Every signal that ends a run (textio/ending_signals.h), the real-time
+// signals included.
 extern const std::vector<int> kEndingSignals;
+
+// The user nobody, and its group, as Debian numbers them.
+inline constexpr unsigned kNobody = 65534;
 
 // Every byte value once, 0x00 to 0xFF.
 std::string every_byte();

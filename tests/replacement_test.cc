@@ -434,7 +434,6 @@ const Situation kSituations[] = {
        // Root may rename over any file, even another user's in that user's
        // sticky folder: the output is replaced, so its other hard link keeps
        // the earlier content.
-       constexpr uid_t kNobody = 65534;
        filesystem::create_hard_link(t.path(p.output), t.path("other.brd"));
        if (chown(t.path(p.output).c_str(), kNobody, kNobody) != 0 ||
            chown(t.dir().c_str(), kNobody, kNobody) != 0)
@@ -469,7 +468,6 @@ const Situation kSituations[] = {
        });
        filesystem::remove(t.path(p.output));
        filesystem::create_symlink(victim, t.path(p.output));
-       constexpr uid_t kNobody = 65534;
        if (lchown(t.path(p.output).c_str(), kNobody, kNobody) != 0) return skipped("cannot give a link away");
        filesystem::permissions(t.dir(), static_cast<filesystem::perms>(01777));
        return fails(kCannotOpen);
@@ -746,7 +744,6 @@ TEST_F(ReplacementTest, Modes) {
   };
   // A write by a user other than root clears the set-user-ID and set-group-ID
   // bits: run as the user nobody too, on that user's own file.
-  constexpr uid_t kNobody = 65534;
   for (const bool unprivileged : {false, true}) {
     if (unprivileged && geteuid() != 0) continue;  // the run as self is unprivileged already
     for (const Program& program : kPrograms) {
@@ -1047,7 +1044,6 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
 
 TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
-  constexpr uid_t kNobody = 65534;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
@@ -1071,7 +1067,6 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
   // group but not its owner, which the reason then says; a set-user-ID file
   // then loses its set-ID bits, which nobody's own keeps.
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
-  constexpr unsigned kNobody = 65534;
   constexpr unsigned kUsers = 100;
   struct Case {
     const char* name;
@@ -1130,7 +1125,6 @@ TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
   // 0600, not take those of the file first seen.
   if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
   if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
-  constexpr uid_t kNobody = 65534;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
