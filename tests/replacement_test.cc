@@ -170,6 +170,17 @@ std::string needs(bool posix, bool root, const char* tool = nullptr) {
   return {};
 }
 
+// Binds a file holding kEarlier over the output, which is then a mount point,
+// written in place; undone at the test's end. False when it cannot be done.
+bool bind_over_output(ReplacementTest& t, const Program& p) {
+  const filesystem::path bound = t.dir().string() + ".bound";
+  std::ofstream(bound) << kEarlier;
+  t.at_end([bound] { filesystem::remove(bound); });
+  if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
+  return true;
+}
+
 Child traced(std::vector<std::string> strace_args) {
   Child child;
   child.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null"};
@@ -391,12 +402,7 @@ const Situation kSituations[] = {
        if (auto skip = needs(true, true, "strace"); !skip.empty()) return skipped(skip);
        // A file bound over the output is written in place; a failure to
        // close it is a failure of the run, though its bytes are there.
-       const filesystem::path bound = t.dir().string() + ".bound";
-       std::ofstream(bound) << kEarlier;
-       t.at_end([bound] { filesystem::remove(bound); });
-       if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
-         return skipped("cannot bind-mount here");
-       t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
+       if (!bind_over_output(t, p)) return skipped("cannot bind-mount here");
        const int n = call_on_output(t, p, "close", true);
        t.write_file(p.output, kEarlier);
        if (n == 0) return skipped("no close to fail");
@@ -410,12 +416,7 @@ const Situation kSituations[] = {
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
        // A rename over a mount point fails; the bytes go into the bound file.
-       const filesystem::path bound = t.dir().string() + ".bound";
-       std::ofstream(bound) << kEarlier;
-       t.at_end([bound] { filesystem::remove(bound); });
-       if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0)
-         return skipped("cannot bind-mount here");
-       t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
+       if (!bind_over_output(t, p)) return skipped("cannot bind-mount here");
        return lands(p.output);
      }},
     {"OtherUsersFileInAStickyFolder",
