@@ -412,6 +412,15 @@ const Situation kSituations[] = {
        plan.lands = p.output;
        return plan;
      }},
+    {"SourceFailsAtItsFirstReadInPlace",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, true, "strace"); !skip.empty()) return skipped(skip);
+       // The source is read before the output is opened: an output written
+       // in place is not cut for a source that cannot be read at all.
+       if (!bind_over_output(t, p)) return skipped("cannot bind-mount here");
+       return fails(kCannotRead, traced({"-P", t.path("board.brd").string(), "-e", "trace=read", "-e",
+                                         "inject=read:error=EIO:when=1"}));
+     }},
     {"FileBoundOverTheOutput",
      [](ReplacementTest& t, const Program& p) {
        if (auto skip = needs(true, true); !skip.empty()) return skipped(skip);
