@@ -907,6 +907,36 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
   }
 }
 
+TEST_F(ReplacementTest, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
+  // A folder that takes new files only: the result can neither take the
+  // earlier file's place nor be removed, after a failed commit or after a
+  // discard (a board without its end marker); the earlier file stays, and
+  // the reason says that the hidden file was left.
+  if (auto skip = needs(true, true, "chattr"); !skip.empty()) GTEST_SKIP() << skip;
+  const std::string folder = dir().string();
+  const std::string left =
+      std::string(": the hidden file could not be removed: ") + std::strerror(EPERM) + "\n";
+  for (const Program& program : kPrograms) {
+    for (const bool commit : {true, false}) {
+      SCOPED_TRACE(program.path + (commit ? ", a failed commit" : ", a discard"));
+      write_file("board.brd", commit ? kBoard : std::string("no end marker"));
+      write_file(program.output, kEarlier);
+      if (std::system(("chattr +a '" + folder + "' 2> /dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no chattr +a here";
+      const Outcome result = run(program.path, program.replies("board.brd"));
+      EXPECT_EQ(std::system(("chattr -a '" + folder + "'").c_str()), 0);
+      // (brdclone has no end marker to miss: its commit fails either way.)
+      const std::string name = filesystem::path(program.path).filename().string();
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.reasons.find(name + ": " + program.output + left), std::string::npos)
+          << result.reasons;
+      EXPECT_EQ(read_file(program.output), kEarlier);
+      EXPECT_TRUE(temp_file_present(program.output));
+      clear();
+    }
+  }
+}
+
 TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   // The second fsync of a run is the folder's, after the rename: the result
   // stays in place, but its name may not outlive a crash, so the run says so
