@@ -808,6 +808,36 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
   }
 }
 
+TEST_F(ReplacementTest, LinkedFileKeepsItsOwnAttributesNotThoseOfItsNamesake) {
+  // The output leads to sub/real.brd, and a file real.brd in the run's own
+  // folder has other extended attributes: the file replaced keeps its own.
+  if (auto skip = needs(true, false); !skip.empty()) GTEST_SKIP() << skip;
+  const auto note_of = [](const filesystem::path& file) {
+    char note[16] = {};
+    const ssize_t n = getxattr(file.c_str(), "user.note", note, sizeof note);
+    return n < 0 ? std::string() : std::string(note, static_cast<std::size_t>(n));
+  };
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    filesystem::create_directory(path("sub"));
+    write_file("sub/real.brd", kEarlier);
+    write_file("real.brd", "a namesake");
+    if (setxattr(path("sub/real.brd").c_str(), "user.note", "own", 3, 0) != 0 ||
+        setxattr(path("real.brd").c_str(), "user.note", "namesake", 8, 0) != 0)
+      GTEST_SKIP() << "no user attributes here";
+    filesystem::remove(path(program.output));
+    filesystem::create_symlink("sub/real.brd", path(program.output));
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.status, 0) << result.reasons;
+    EXPECT_EQ(read_file("sub/real.brd"), made_by(program));
+    EXPECT_EQ(note_of(path("sub/real.brd")), "own");
+    EXPECT_EQ(read_file("real.brd"), "a namesake");
+    clear();
+    filesystem::remove_all(path("sub"));
+  }
+}
+
 TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   if (!have("strace")) GTEST_SKIP() << "needs strace";
