@@ -1223,6 +1223,30 @@ TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
   }
 }
 
+TEST_F(ReplacementTest, OutputRemovedBetweenTwoLooksIsMadeAnew) {
+  // The output is there at the run's first look and gone by the time the
+  // run walks to it (held up there by strace): the run looks again and
+  // makes it, rather than refusing.
+  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    const Running running =
+        start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+              traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    filesystem::remove(path(program.output));
+    const Outcome result = finish(running);
+    EXPECT_EQ(result.status, 0) << result.reasons;
+    EXPECT_EQ(result.console, program.console());
+    EXPECT_EQ(read_file(program.output), made_by(program));
+    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+    clear();
+  }
+}
+
 TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   // So that the disk never holds the new bytes under the hidden file's
   // own owner and mode: fchown() and fchmod() come before its fsync().
