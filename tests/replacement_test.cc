@@ -967,6 +967,35 @@ TEST_F(ReplacementTest, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
   }
 }
 
+TEST_F(ReplacementTest, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
+  // The output bound over, so written in place, and standard output
+  // failing at brdpatch's prompt or at brdclone's copy name, both written
+  // before the output is opened: the earlier bytes stay.
+  if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    if (!bind_over_output(*this, program)) GTEST_SKIP() << "cannot bind-mount here";
+    // The dialogue goes to a file of its own, whose Nth write fails: the
+    // prompt, or the copy name after the two prompts.
+    const std::string dialogue = dir().string() + ".dialogue";
+    at_end([dialogue] { filesystem::remove(dialogue); });
+    const bool clone = filesystem::path(program.path).filename() == "brdclone";
+    Child child = traced({"-P", dialogue, "-e", "trace=write", "-e",
+                          std::string("inject=write:error=ENOSPC:when=") + (clone ? "3" : "1")});
+    child.output_file = dialogue;
+    const Outcome result =
+        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() +
+                                  ": write error: " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(read_file(program.output), kEarlier);
+    umount(path(program.output).c_str());
+    clear();
+  }
+}
+
 TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   // The second fsync of a run is the folder's, after the rename: the result
   // stays in place, but its name may not outlive a crash, so the run says so
