@@ -956,10 +956,10 @@ TEST_F(ReplacementTest, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
       const Outcome result = run(program.path, program.replies("board.brd"));
       EXPECT_EQ(std::system(("chattr -a '" + folder + "'").c_str()), 0);
       // (brdclone has no end marker to miss: its commit fails either way.)
-      const std::string name = filesystem::path(program.path).filename().string();
+      std::string said = filesystem::path(program.path).filename().string();
+      said.append(": ").append(program.output).append(left);
       EXPECT_EQ(result.status, 1);
-      EXPECT_NE(result.reasons.find(name + ": " + program.output + left), std::string::npos)
-          << result.reasons;
+      EXPECT_NE(result.reasons.find(said), std::string::npos) << result.reasons;
       EXPECT_EQ(read_file(program.output), kEarlier);
       EXPECT_TRUE(temp_file_present(program.output));
       clear();

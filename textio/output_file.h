@@ -23,6 +23,16 @@ inline constexpr std::string_view kResultKept =
     "the earlier file is gone, and the result is kept beside it under its hidden name";
 inline constexpr std::string_view kEarlierKeptElsewhere = "the earlier file was kept under another name";
 inline constexpr std::string_view kFolderNotSynced = "replaced, but its folder could not be synced";
+inline constexpr std::string_view kChangedWhileOpened = "the file changed while it was being opened";
+
+// What OutputFile does with an output, as a look at its name finds it.
+enum class OutputPlan {
+  kRefuse,       // the output cannot be opened (the look says why)
+  kInPlace,      // the bytes go into the file of that name itself
+  kReplace,      // a hidden file takes the place of the earlier one
+  kCreate,       // a hidden file becomes the new file
+  kDecideAgain,  // the file changed under the checks (POSIX): look again
+};
 
 // An output that replaces an earlier file only once it is complete. The bytes
 // go to a new hidden file beside the file they replace (".NAME.XXXXXX", the
@@ -86,18 +96,9 @@ class OutputFile {
   const Reason& left_behind() const { return left_behind_; }
 
  private:
-  // What the constructor does with the output, as decide() finds it, on
-  // every platform.
-  enum class Plan {
-    kRefuse,       // the output cannot be opened (failure_ says why)
-    kInPlace,      // the bytes go into the file of that name itself
-    kReplace,      // a hidden file takes the place of the earlier one
-    kCreate,       // a hidden file becomes the new file
-    kDecideAgain,  // the file changed under the checks (POSIX)
-  };
 #ifdef _WIN32
   // Finds what to do with the output `name`.
-  Plan decide(const Bytes& name);
+  OutputPlan decide(const Bytes& name);
   // Makes the hidden file; 0, or the error of the failure.
   unsigned long open_hidden();
   // Puts the finished hidden file in the place of the earlier file, or of
@@ -111,11 +112,6 @@ class OutputFile {
   bool replaces_ = false;         // an earlier file is there
   unsigned long attributes_ = 0;  // and has these attributes
 #else
-  // Finds what to do with the output `name`, and what the earlier file of
-  // that name is, in `earlier`.
-  Plan decide(const Bytes& name, struct stat& earlier);
-  // Keeps the error of the call that has just failed; kRefuse.
-  Plan refuse();
   // Makes the hidden file with `mode`; 0, or the errno of the failure.
   int open_hidden(unsigned mode);
   Bytes target_;     // the file to be replaced: the name, or where its links lead

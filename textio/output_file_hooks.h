@@ -4,6 +4,9 @@
 #pragma once
 
 #include "textio/bytes.h"
+#ifndef _WIN32
+#include "textio/output_target.h"
+#endif
 
 namespace textio {
 
@@ -13,6 +16,10 @@ namespace textio {
 // puts a stand-in here whose names it knows, to take them first.
 using SuffixCall = void (*)(Bytes& name, unsigned attempt);
 extern SuffixCall append_suffix_call;
+// The look at an output's name (find_target()). A test puts a stand-in here
+// that finds what it wants, to take the constructor through each plan.
+using FindTargetCall = Target (*)(const Bytes& name);
+extern FindTargetCall find_target_call;
 #else
 // The call that puts a finished file in the place of an earlier one:
 // ReplaceFileW() with the flags that OutputFile gives it. A test puts a

@@ -59,6 +59,7 @@ bool folder_refused(int error) { return error == EACCES || error == EPERM; }
 }  // namespace
 
 SuffixCall append_suffix_call = append_random_suffix;
+FindTargetCall find_target_call = find_target;
 
 namespace {
 
@@ -69,24 +70,31 @@ constexpr unsigned kMostLooks = 1000;
 }  // namespace
 
 OutputFile::OutputFile(const Bytes& name) {
-  struct stat earlier {};
-  Plan plan = decide(name, earlier);
+  Target target = find_target_call(name);
   // Another run's rename between two checks: its file is there now, and the
   // next look sees it, unless yet another run's rename comes between again,
   // as it does in a folder where many runs replace one output. Each look
   // after the first waits a little longer, up to a millisecond; only a file
   // that keeps changing for about a second fails.
-  for (unsigned look = 1; plan == Plan::kDecideAgain && look < kMostLooks; ++look) {
+  for (unsigned look = 1; target.plan == OutputPlan::kDecideAgain && look < kMostLooks; ++look) {
+    if (target.folder >= 0) close(target.folder);
     const timespec pause{0, static_cast<long>(std::min(look * look, 1000U) * 1000)};
     nanosleep(&pause, nullptr);
-    plan = decide(name, earlier);
+    target = find_target_call(name);
   }
-  if (plan == Plan::kDecideAgain) {
-    failure_.text = "the file changed while it was being opened";
+  folder_ = target.folder;
+  base_ = std::move(target.base);
+  target_ = std::move(target.path);
+  const OutputPlan plan = target.plan;
+  if (plan == OutputPlan::kDecideAgain) {
+    failure_.text = kChangedWhileOpened;
     return;
   }
-  if (plan == Plan::kRefuse) return;
-  if (plan == Plan::kInPlace) {
+  if (plan == OutputPlan::kRefuse) {
+    failure_ = target.failure;
+    return;
+  }
+  if (plan == OutputPlan::kInPlace) {
     open_in_place(name);
     return;
   }
@@ -96,7 +104,7 @@ OutputFile::OutputFile(const Bytes& name) {
   // A file that replaces another is the process's own until it has taken on
   // the earlier one's owner, attributes and mode; a new one is made as a
   // plain create would make it, under the umask or the folder's default ACL.
-  const bool replaces = plan == Plan::kReplace;
+  const bool replaces = plan == OutputPlan::kReplace;
   const int error = open_hidden(replaces ? 0600 : 0666);
   if (fd_ < 0) {
     // Only a folder that may not be written is written into in place. Any
@@ -112,51 +120,10 @@ OutputFile::OutputFile(const Bytes& name) {
   set_pending_hidden_file(folder_, temp_.c_str());
   if (replaces) {
     replaces_ = true;
-    earlier_uid_ = earlier.st_uid;
-    earlier_gid_ = earlier.st_gid;
-    earlier_mode_ = earlier.st_mode & 07777;
+    earlier_uid_ = target.earlier.st_uid;
+    earlier_gid_ = target.earlier.st_gid;
+    earlier_mode_ = target.earlier.st_mode & 07777;
   }
-}
-
-OutputFile::Plan OutputFile::decide(const Bytes& name, struct stat& earlier) {
-  if (name.empty()) {
-    failure_.code = ENOENT;
-    return Plan::kRefuse;
-  }
-  if (!is_file_name(name)) {
-    failure_.text = kNulInName;
-    return Plan::kRefuse;
-  }
-  // The kernel walks the name first, as open() would: a link loop, a chain
-  // of more than 40 links, or a link that the protection of sticky folders
-  // forbids (fs.protected_symlinks) ends the output here, before anything is
-  // touched.
-  const bool exists = stat(name.c_str(), &earlier) == 0;
-  if (!exists && errno != ENOENT) return refuse();
-  // A folder, by its name or through links (one that ends in "/" names no
-  // file in a folder), is no output.
-  if (exists && S_ISDIR(earlier.st_mode)) {
-    errno = EISDIR;
-    return refuse();
-  }
-  if (folder_ >= 0) close(folder_);
-  folder_ = open_target_folder(name, base_, target_);
-  if (folder_ < 0) return refuse();
-  if (!exists) return Plan::kCreate;
-  // Every check from here on is of the file in the open folder.
-  struct stat resolved {};
-  if (fstatat(folder_, base_.c_str(), &resolved, 0) != 0 || !same_inode(resolved, earlier))
-    return Plan::kDecideAgain;
-  // A device or a FIFO takes the bytes itself.
-  if (!S_ISREG(earlier.st_mode)) return Plan::kInPlace;
-  if (faccessat(folder_, base_.c_str(), W_OK, AT_EACCESS) != 0) return refuse();
-  if (!rename_may_replace(folder_, base_.c_str(), earlier)) return Plan::kInPlace;
-  return Plan::kReplace;
-}
-
-OutputFile::Plan OutputFile::refuse() {
-  fail();
-  return Plan::kRefuse;
 }
 
 void OutputFile::take_on_earlier() {

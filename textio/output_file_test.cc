@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +156,60 @@ TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
     }
     EXPECT_EQ(files(), (Files{".out.brd.AAAAAA", "elsewhere.brd", "out.brd"}));
     filesystem::remove(path(".out.brd.AAAAAA"));
+  }
+}
+
+// A look at the output that finds the file changed as often as `changes`
+// says, each time with a folder open as a real look would leave it, and then
+// looks for real; `looks` counts them.
+unsigned changes = 0;
+unsigned looks = 0;
+Target changing_target(const Bytes& name) {
+  ++looks;
+  if (looks > changes) return find_target(name);
+  Target changed;
+  changed.plan = OutputPlan::kDecideAgain;
+  changed.folder = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return changed;
+}
+
+// The descriptors open in the process.
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(OutputFileTest, LooksAgainUntilTheFileHoldsStillOrGivesUp) {
+  // A file that changes under a few looks is made at the next one; one that
+  // changes under every look is given up after the last, with nothing made,
+  // nothing taken for a new file, and every folder that a look opened closed.
+  const std::size_t descriptors = open_descriptors();
+  write("out.brd", "earlier");
+  const struct {
+    unsigned changes;
+    bool made;
+    unsigned looks;
+  } cases[] = {{0, true, 1}, {3, true, 4}, {100000, false, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.changes);
+    changes = c.changes;
+    looks = 0;
+    {
+      const StandIn stand_in(find_target_call, changing_target);
+      OutputFile file(Bytes(path("out.brd")));
+      EXPECT_EQ(file.is_open(), c.made);
+      EXPECT_EQ(looks, c.looks);
+      if (c.made) {
+        EXPECT_TRUE(put(file, "new"));
+        EXPECT_TRUE(file.commit());
+      } else {
+        EXPECT_EQ(file.failure().text, kChangedWhileOpened);
+        EXPECT_FALSE(file.commit());
+      }
+    }
+    EXPECT_EQ(read("out.brd"), c.made ? "new" : "earlier");
+    EXPECT_EQ(files(), Files{"out.brd"});
+    EXPECT_EQ(open_descriptors(), descriptors);
+    write("out.brd", "earlier");
   }
 }
 #endif

@@ -1,7 +1,6 @@
-// OutputFile on Windows: a hidden file made with CREATE_NEW beside the
-// target, ReplaceFile() to take an earlier file's place (keeping its ACL,
-// attributes and streams) or MoveFileEx() to become a new one, and a console
-// control handler that removes the hidden file on Ctrl-C, Ctrl-Break and the
+// OutputFile on Windows: a hidden file made with CREATE_NEW beside the target, ReplaceFile() to take
+// an earlier file's place (keeping its ACL, attributes and streams) or MoveFileEx() to become a new
+// one, and a console control handler that removes the hidden file on Ctrl-C, Ctrl-Break and the
 // closing of the window. Every name goes to the system in UTF-16.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -122,9 +121,9 @@ bool copy_access_list(const std::wstring& from, const std::wstring& to) {
 // The full path of `name`, or `name` where it has none.
 std::wstring full_path(const wchar_t* name) {
   std::wstring full(GetFullPathNameW(name, 0, nullptr, nullptr), L'\0');
-  const DWORD length =
-      full.empty() ? 0 : GetFullPathNameW(name, static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return name;
+  const auto size = static_cast<DWORD>(full.size());
+  const DWORD length = size == 0 ? 0 : GetFullPathNameW(name, size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
   full.resize(length);
   return full;
 }
@@ -142,9 +141,9 @@ int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
 ReplaceFileCall replace_file_call = system_replace_file;
 
 OutputFile::OutputFile(const Bytes& name) {
-  const Plan plan = decide(name);
-  if (plan == Plan::kRefuse) return;
-  if (plan == Plan::kInPlace) {
+  const OutputPlan plan = decide(name);
+  if (plan == OutputPlan::kRefuse) return;
+  if (plan == OutputPlan::kInPlace) {
     open_in_place(name);
     return;
   }
@@ -162,46 +161,46 @@ OutputFile::OutputFile(const Bytes& name) {
   }
 }
 
-OutputFile::Plan OutputFile::decide(const Bytes& name) {
+OutputPlan OutputFile::decide(const Bytes& name) {
   if (name.empty()) {
     failure_.code = ERROR_FILE_NOT_FOUND;
-    return Plan::kRefuse;
+    return OutputPlan::kRefuse;
   }
   if (!is_file_name(name)) {
     failure_.text = kNulInName;
-    return Plan::kRefuse;
+    return OutputPlan::kRefuse;
   }
   // Such a name would put the bytes where no one looks for them.
   failure_.text = windows_name_refusal(name);
-  if (!failure_.empty()) return Plan::kRefuse;
+  if (!failure_.empty()) return OutputPlan::kRefuse;
   target_ = to_utf16(name);
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // Only a file that is not there is no earlier file: one whose
     // attributes cannot be read would otherwise be replaced blindly.
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Plan::kCreate;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OutputPlan::kCreate;
     failure_.code = error;
-    return Plan::kRefuse;
+    return OutputPlan::kRefuse;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     failure_.text = "it is a folder";
-    return Plan::kRefuse;
+    return OutputPlan::kRefuse;
   }
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     failure_.code = ERROR_ACCESS_DENIED;
-    return Plan::kRefuse;
+    return OutputPlan::kRefuse;
   }
   // A device (NUL, CON, ...) is written in place.
   HANDLE probe = CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     const bool plain_file = GetFileType(probe) == FILE_TYPE_DISK;
     CloseHandle(probe);
-    if (!plain_file) return Plan::kInPlace;
+    if (!plain_file) return OutputPlan::kInPlace;
   }
   replaces_ = true;
   attributes_ = attributes;
-  return Plan::kReplace;
+  return OutputPlan::kReplace;
 }
 
 DWORD OutputFile::open_hidden() {

@@ -6,8 +6,27 @@
 #include <sys/stat.h>
 
 #include "textio/bytes.h"
+#include "textio/output_file.h"
+#include "textio/reason.h"
 
 namespace textio {
+
+// What a look at an output's name finds; it changes nothing but the folder
+// it opens, which its taker then owns.
+struct Target {
+  OutputPlan plan = OutputPlan::kRefuse;
+  int folder = -1;         // the folder of the file the name leads to, open, or -1
+  Bytes base;              // that file's last part, in the folder
+  Bytes path;              // that file's path: the name, or where its links lead
+  struct stat earlier {};  // the file, where it is there
+  Reason failure;          // why the output cannot be opened, for kRefuse
+};
+
+// Looks at the output `name`: a folder or a name that names no file is
+// refused; a name whose file is not there is a new file; a device, a FIFO,
+// or a file that a rename may not replace is written in place; a file that
+// changed between the kernel's look and the folder's is looked at again.
+Target find_target(const Bytes& name);
 
 bool same_inode(const struct stat& a, const struct stat& b);
 

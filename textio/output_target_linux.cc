@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "textio/file_name.h"
 #include "textio/output_target.h"
 
 namespace textio {
@@ -123,6 +124,47 @@ bool rename_may_replace(int at, const char* name, const struct stat& earlier) {
   if (is_mount_point(at, name, folder, earlier)) return false;
   const uid_t self = geteuid();
   return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
+}
+
+Target find_target(const Bytes& name) {
+  Target target;
+  const auto refused = [&target](int error) {
+    target.failure.code = error;
+    target.plan = OutputPlan::kRefuse;
+    return std::move(target);
+  };
+  if (name.empty()) return refused(ENOENT);
+  if (!is_file_name(name)) {
+    target.failure.text = kNulInName;
+    return target;
+  }
+  // The kernel walks the name first, as open() would: a link loop, a chain
+  // of more than 40 links, or a link that the protection of sticky folders
+  // forbids (fs.protected_symlinks) ends the output here, before anything is
+  // touched.
+  struct stat& earlier = target.earlier;
+  const bool exists = stat(name.c_str(), &earlier) == 0;
+  if (!exists && errno != ENOENT) return refused(errno);
+  // A folder, by its name or through links (one that ends in "/" names no
+  // file in a folder), is no output.
+  if (exists && S_ISDIR(earlier.st_mode)) return refused(EISDIR);
+  target.folder = open_target_folder(name, target.base, target.path);
+  if (target.folder < 0) return refused(errno);
+  target.plan = OutputPlan::kCreate;
+  if (!exists) return target;
+  // Every check from here on is of the file in the open folder.
+  const int folder = target.folder;
+  const char* const base = target.base.c_str();
+  struct stat resolved {};
+  target.plan = OutputPlan::kDecideAgain;
+  if (fstatat(folder, base, &resolved, 0) != 0 || !same_inode(resolved, earlier)) return target;
+  // A device or a FIFO takes the bytes itself.
+  target.plan = OutputPlan::kInPlace;
+  if (!S_ISREG(earlier.st_mode)) return target;
+  if (faccessat(folder, base, W_OK, AT_EACCESS) != 0) return refused(errno);
+  if (!rename_may_replace(folder, base, earlier)) return target;
+  target.plan = OutputPlan::kReplace;
+  return target;
 }
 
 }  // namespace textio
