@@ -107,7 +107,7 @@ class OutputFile {
   // could not.
   bool put_in_place(bool& renamed);
   std::wstring target_;  // the file to be replaced
-  std::wstring temp_;    // the hidden file, while it exists
+  std::wstring hidden_;  // the hidden file, while it exists
   void* handle_ = nullptr;
   bool replaces_ = false;         // an earlier file is there
   unsigned long attributes_ = 0;  // and has these attributes
@@ -117,7 +117,7 @@ class OutputFile {
   Bytes target_;     // the file to be replaced: the name, or where its links lead
   int folder_ = -1;  // the folder of target_, which every later step is relative to
   Bytes base_;       // the last part of target_, in that folder
-  Bytes temp_;       // the hidden file in that folder, while it exists
+  Bytes hidden_;     // the hidden file in that folder, while it exists
   int fd_ = -1;
   // What the file replaced had, for the hidden file to take on once its
   // last byte is written: a write by a user other than root clears the
@@ -133,8 +133,9 @@ class OutputFile {
   void remove_hidden();
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);
-  // Keeps the error of the system call that has just failed; false.
-  bool fail();
+  // Records the error of the system call that has just failed, if it is the
+  // first; false.
+  bool record_failure();
   bool in_place_ = false;
   Reason failure_;
   NotKept not_kept_;
@@ -144,6 +145,6 @@ class OutputFile {
 
 // Removes the hidden file of the output being written, if there is one, for
 // a run that must end at once (out of memory). Takes no memory.
-void remove_pending_output();
+void remove_pending_hidden_file();
 
 }  // namespace textio

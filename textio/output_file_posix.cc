@@ -117,7 +117,7 @@ OutputFile::OutputFile(const Bytes& name) {
     }
     return;
   }
-  set_pending_hidden_file(folder_, temp_.c_str());
+  set_pending_hidden_file(folder_, hidden_.c_str());
   if (replaces) {
     replaces_ = true;
     earlier_uid_ = target.earlier.st_uid;
@@ -167,15 +167,15 @@ int OutputFile::open_hidden(unsigned mode) {
   const std::size_t room = static_cast<std::size_t>(limit) - kLead.size() - kTail;
   const std::string_view base = cut_name(base_.view(), room);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temp_.assign(kLead);
-    temp_.append(base);
-    temp_.push_back('.');
-    append_suffix_call(temp_, attempt);
-    fd_ = openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+    hidden_.assign(kLead);
+    hidden_.append(base);
+    hidden_.push_back('.');
+    append_suffix_call(hidden_, attempt);
+    fd_ = openat(folder_, hidden_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                  static_cast<mode_t>(mode));
     if (fd_ >= 0) return 0;
     const int error = errno;
-    temp_.clear();
+    hidden_.clear();
     if (error != EEXIST) return error;
   }
   return EEXIST;
@@ -184,10 +184,10 @@ int OutputFile::open_hidden(unsigned mode) {
 void OutputFile::open_in_place(const Bytes& name) {
   in_place_ = true;
   fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd_ < 0) fail();
+  if (fd_ < 0) record_failure();
 }
 
-bool OutputFile::fail() {
+bool OutputFile::record_failure() {
   // The first failure tells why; what fails after it follows from it.
   if (failure_.empty()) failure_.code = errno;
   return false;
@@ -204,7 +204,7 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t written = ::write(fd_, data, n);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail();
+    if (written < 0) return record_failure();
     if (written == 0) {
       failure_.text = "the system wrote nothing";
       return false;
@@ -221,22 +221,22 @@ bool OutputFile::commit() {
     // A plain file written in place reaches the disk before "done" too; a
     // device or a FIFO has no disk to reach.
     struct stat written {};
-    bool done = fstat(fd_, &written) == 0 || fail();
-    done = done && (!S_ISREG(written.st_mode) || fsync(fd_) == 0 || fail());
-    done = (close(fd_) == 0 || fail()) && done;
+    bool done = fstat(fd_, &written) == 0 || record_failure();
+    done = done && (!S_ISREG(written.st_mode) || fsync(fd_) == 0 || record_failure());
+    done = (close(fd_) == 0 || record_failure()) && done;
     fd_ = -1;
     return done;
   }
   if (replaces_) take_on_earlier();
-  bool done = fsync(fd_) == 0 || fail();
-  done = (close(fd_) == 0 || fail()) && done;
+  bool done = fsync(fd_) == 0 || record_failure();
+  done = (close(fd_) == 0 || record_failure()) && done;
   fd_ = -1;
   {
     SignalsHeld held;
-    done = done && (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) == 0 || fail());
+    done = done && (renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) == 0 || record_failure());
     if (!done) remove_hidden();
     set_pending_hidden_file(-1, nullptr);
-    temp_.clear();
+    hidden_.clear();
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
   // place by then: a failure here is told (unsynced_), and the file stays. A
@@ -249,17 +249,17 @@ bool OutputFile::commit() {
 void OutputFile::discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (temp_.empty()) return;
+  if (hidden_.empty()) return;
   SignalsHeld held;
   remove_hidden();
   set_pending_hidden_file(-1, nullptr);
-  temp_.clear();
+  hidden_.clear();
 }
 
 void OutputFile::remove_hidden() {
   // A folder that takes new files only (append-only), say: it stays, and the
   // reason says so.
-  if (unlinkat(folder_, temp_.c_str(), 0) != 0 && left_behind_.empty())
+  if (unlinkat(folder_, hidden_.c_str(), 0) != 0 && left_behind_.empty())
     left_behind_ = {.code = errno, .about = kHiddenFileLeft};
 }
 

@@ -22,9 +22,9 @@ namespace {
 // output open at a time. The handler runs on a thread of its own, so the
 // making, renaming and removing of the file are done under this lock.
 std::mutex pending_lock;
-std::wstring pending_temp;
+std::wstring pending_hidden;
 
-BOOL WINAPI remove_pending_temp(DWORD event) {
+BOOL WINAPI remove_pending_hidden(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -35,7 +35,7 @@ BOOL WINAPI remove_pending_temp(DWORD event) {
       // after it was removed.
       pending_lock.lock();
       // The file is open with FILE_SHARE_DELETE: it goes when the process does.
-      if (!pending_temp.empty()) DeleteFileW(pending_temp.c_str());
+      if (!pending_hidden.empty()) DeleteFileW(pending_hidden.c_str());
       ExitProcess(1);
     }
     default:
@@ -45,22 +45,22 @@ BOOL WINAPI remove_pending_temp(DWORD event) {
 
 }  // namespace
 
-void remove_pending_output() {
+void remove_pending_hidden_file() {
   // Not under the lock: the run that holds it is the one that ends here.
-  if (!pending_temp.empty()) DeleteFileW(pending_temp.c_str());
+  if (!pending_hidden.empty()) DeleteFileW(pending_hidden.c_str());
 }
 
 namespace {
 
 void install_handler() {
   static bool installed = false;
-  if (!installed) installed = SetConsoleCtrlHandler(remove_pending_temp, TRUE) != 0;
+  if (!installed) installed = SetConsoleCtrlHandler(remove_pending_hidden, TRUE) != 0;
 }
 
 // A name for the hidden file beside `target` that differs from run to run and
 // from try to try: ".NAME.XXXXXX", with NAME cut short where the whole path
 // or the name would pass the system's limits.
-std::wstring temp_name(const std::wstring& target, unsigned attempt) {
+std::wstring hidden_name(const std::wstring& target, unsigned attempt) {
   const std::wstring::size_type slash = target.find_last_of(L"/\\:");
   const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
   std::wstring file = slash == std::wstring::npos ? target : target.substr(slash + 1);
@@ -206,13 +206,13 @@ OutputPlan OutputFile::decide(const Bytes& name) {
 DWORD OutputFile::open_hidden() {
   DWORD error = ERROR_FILE_EXISTS;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring temp = temp_name(target_, attempt);
-    HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+    const std::wstring hidden = hidden_name(target_, attempt);
+    HANDLE handle = CreateFileW(hidden.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handle;
-      temp_ = temp;
-      pending_temp = temp;
+      hidden_ = hidden;
+      pending_hidden = hidden;
       return 0;
     }
     error = GetLastError();
@@ -229,11 +229,11 @@ void OutputFile::open_in_place(const Bytes&) {
   if (handle != INVALID_HANDLE_VALUE) {
     handle_ = handle;
   } else {
-    fail();
+    record_failure();
   }
 }
 
-bool OutputFile::fail() {
+bool OutputFile::record_failure() {
   // The first failure tells why; what fails after it follows from it.
   if (failure_.empty()) failure_.code = GetLastError();
   return false;
@@ -247,7 +247,7 @@ bool OutputFile::write(const unsigned char* data, std::size_t n) {
   while (n > 0) {
     const DWORD piece = n > (1U << 30) ? (1U << 30) : static_cast<DWORD>(n);
     DWORD written = 0;
-    if (!WriteFile(handle_, data, piece, &written, nullptr)) return fail();
+    if (!WriteFile(handle_, data, piece, &written, nullptr)) return record_failure();
     if (written == 0) {
       failure_.text = "the system wrote nothing";
       return false;
@@ -262,12 +262,12 @@ bool OutputFile::commit() {
   if (handle_ == nullptr) return false;
   if (in_place_) {
     // A file in place reaches the disk before "done" too; a device has none.
-    bool done = GetFileType(handle_) != FILE_TYPE_DISK || FlushFileBuffers(handle_) != 0 || fail();
-    done = (CloseHandle(handle_) != 0 || fail()) && done;
+    bool done = GetFileType(handle_) != FILE_TYPE_DISK || FlushFileBuffers(handle_) != 0 || record_failure();
+    done = (CloseHandle(handle_) != 0 || record_failure()) && done;
     handle_ = nullptr;
     return done;
   }
-  bool done = FlushFileBuffers(handle_) != 0 || fail();
+  bool done = FlushFileBuffers(handle_) != 0 || record_failure();
   // No longer hidden: the attributes of the earlier file that may be set,
   // or those of a plain new one. (ReplaceFile() gives the earlier ones too;
   // a rename keeps what the file has.)
@@ -278,15 +278,15 @@ bool OutputFile::commit() {
   basic.FileAttributes = replaces_ ? attributes_ & kSettable : 0;
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   const bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
-  done = (CloseHandle(handle_) != 0 || fail()) && done;
+  done = (CloseHandle(handle_) != 0 || record_failure()) && done;
   handle_ = nullptr;
   const std::lock_guard<std::mutex> lock(pending_lock);
   bool renamed = false;
-  done = done && (put_in_place(renamed) || fail());
+  done = done && (put_in_place(renamed) || record_failure());
   // A file that its handle could not show, or that took its place by a
   // rename, is shown by its name.
   if (done && (renamed || !shown)) SetFileAttributesW(target_.c_str(), basic.FileAttributes);
-  if (!done && exists(temp_)) {
+  if (!done && exists(hidden_)) {
     // The hidden file goes where the earlier file is still there (or there
     // was none); where it is the one copy left, it stays and the reason
     // says where: a run never ends with neither.
@@ -296,17 +296,17 @@ bool OutputFile::commit() {
       remove_hidden();
     }
   }
-  pending_temp.clear();
-  temp_.clear();
+  pending_hidden.clear();
+  hidden_.clear();
   return done;
 }
 
 bool OutputFile::put_in_place(bool& renamed) {
   renamed = !replaces_;
-  if (!replaces_) return rename_file(temp_, target_);
-  if (replace_file_call(target_.c_str(), temp_.c_str()) != 0) return true;
+  if (!replaces_) return rename_file(hidden_, target_);
+  if (replace_file_call(target_.c_str(), hidden_.c_str()) != 0) return true;
   const DWORD error = GetLastError();
-  if (!exists(temp_)) {
+  if (!exists(hidden_)) {
     SetLastError(error);
     return false;
   }
@@ -317,7 +317,7 @@ bool OutputFile::put_in_place(bool& renamed) {
   // The result takes its free name.
   if (!exists(target_)) {
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) not_kept_.add({.text = kEarlierKeptElsewhere});
-    return move_to_free_name(temp_, target_);
+    return move_to_free_name(hidden_, target_);
   }
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
     SetLastError(error);
@@ -326,13 +326,13 @@ bool OutputFile::put_in_place(bool& renamed) {
   // Both files are as they were: the file system has no ReplaceFile() (some
   // network shares). A rename replaces the earlier file, without its streams
   // and attributes, and only once the result has its access list.
-  if (!copy_access_list(target_, temp_)) return false;
+  if (!copy_access_list(target_, hidden_)) return false;
   not_kept_.add({.code = error, .about = kStreamsNotKept});
-  return rename_file(temp_, target_);
+  return rename_file(hidden_, target_);
 }
 
 void OutputFile::remove_hidden() {
-  if (DeleteFileW(temp_.c_str()) != 0) return;
+  if (DeleteFileW(hidden_.c_str()) != 0) return;
   // Another process holds it open, say: it stays, and the reason says so.
   if (left_behind_.empty()) left_behind_ = {.code = GetLastError(), .about = kHiddenFileLeft};
 }
@@ -340,11 +340,11 @@ void OutputFile::remove_hidden() {
 void OutputFile::discard() {
   if (handle_ != nullptr) CloseHandle(handle_);
   handle_ = nullptr;
-  if (temp_.empty()) return;
+  if (hidden_.empty()) return;
   const std::lock_guard<std::mutex> lock(pending_lock);
   remove_hidden();
-  pending_temp.clear();
-  temp_.clear();
+  pending_hidden.clear();
+  hidden_.clear();
 }
 
 }  // namespace textio

@@ -21,13 +21,13 @@ sigset_t ending_signals;
 // in; a program has one output open at a time. Only the handler reads them;
 // they are set and cleared with the signals blocked, together with the
 // making, renaming or removing of the file.
-std::atomic<const char*> pending_temp{nullptr};
+std::atomic<const char*> pending_hidden{nullptr};
 std::atomic<int> pending_folder{-1};
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Async-signal-safe: unlinkat(), signal() and raise() alone.
-extern "C" void remove_pending_temp(int signal) {
-  remove_pending_output();
+extern "C" void remove_pending_hidden(int signal) {
+  remove_pending_hidden_file();
   // The default action, once this handler returns: the end by this signal.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -35,14 +35,14 @@ extern "C" void remove_pending_temp(int signal) {
 
 }  // namespace
 
-void remove_pending_output() {
-  if (const char* name = pending_temp.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
-  pending_temp.store(nullptr);
+void remove_pending_hidden_file() {
+  if (const char* name = pending_hidden.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
+  pending_hidden.store(nullptr);
 }
 
 void set_pending_hidden_file(int folder, const char* name) {
   pending_folder.store(folder);
-  pending_temp.store(name);
+  pending_hidden.store(name);
 }
 
 void install_handlers() {
@@ -55,7 +55,7 @@ void install_handlers() {
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&ending_signals, signal);
 #endif
   struct sigaction action {};
-  action.sa_handler = remove_pending_temp;
+  action.sa_handler = remove_pending_hidden;
   action.sa_mask = ending_signals;
   action.sa_flags = SA_RESTART;
   for (int signal = 1; signal < NSIG; ++signal) {
