@@ -25,9 +25,10 @@ using MarkWords = void (*)(const unsigned char* p, std::size_t first, std::size_
 
 // Rewrites words `first` to `last` of the text at `p` at `out`, each with a
 // byte before it and the word after it in the text, as rewrite_line_ends()
-// does (simd/line_ends.h), and returns the end of what they come to.
+// does (simd/line_ends.h), and returns the end of what they come to; sets
+// `lone_cr` when they held a lone CR, which it dropped.
 using RewriteLineEnds = unsigned char* (*)(const unsigned char* p, std::size_t first, std::size_t last,
-                                           unsigned char* out);
+                                           unsigned char* out, bool& lone_cr);
 
 // Stores the word at `bytes` at `out`, each byte whose bit is set in
 // `marked` (bit i for bytes[i]) followed by `extra`, and returns the end of

@@ -24,7 +24,7 @@ unsigned line_end_marks_of(const unsigned char* p, std::size_t n, std::size_t i)
 // The plain line-end kernel (RewriteLineEnds): each byte by its marks
 // (line_end_marks_of()), with its neighbours.
 unsigned char* rewrite_line_end_words_bytewise(const unsigned char* p, std::size_t first, std::size_t last,
-                                               unsigned char* out);
+                                               unsigned char* out, bool& lone_cr);
 
 // The most that a kernel stores past the end of what it writes: a move of
 // a word.
@@ -34,10 +34,12 @@ inline constexpr std::size_t kLineEndStores = kWordBytes;
 // (after which the text mode reads nothing): each LF not after a CR as CR
 // LF, each CR not before an LF left out. Returns the end of what they come
 // to; `out` has room for 2n bytes, and kLineEndStores more for its stores.
+// Sets `lone_cr` when a CR before the last byte was lone: a CR that is the
+// last byte may be that of a CR LF whose LF comes after the `n` bytes.
 // The inner words by `kernel` (an implementation's rewrite_line_ends), the
 // first and the last two byte by byte.
 unsigned char* rewrite_line_ends(const unsigned char* p, std::size_t n, unsigned char* out,
-                                 RewriteLineEnds kernel);
+                                 RewriteLineEnds kernel, bool& lone_cr);
 
 // The first CR or LF in the first kLineEndLook bytes of `bytes` is a lone
 // one.

@@ -22,11 +22,12 @@ void measure_rewrite(benchmark::State& state, bench::BoardKind kind) {
   // The size of the blocks that the streams read.
   constexpr std::size_t kBlockSize = std::size_t{512} * 1024;
   std::vector<unsigned char> out(2 * kBlockSize + kLineEndStores);
+  bool lone_cr = false;
   for (auto _ : state) {
     for (std::size_t at = 0; at < board.size(); at += kBlockSize) {
       const std::size_t n = std::min(kBlockSize, board.size() - at);
       benchmark::DoNotOptimize(
-          rewrite_line_ends(bytes + at, n, out.data(), implementation->rewrite_line_ends));
+          rewrite_line_ends(bytes + at, n, out.data(), implementation->rewrite_line_ends, lone_cr));
     }
     benchmark::DoNotOptimize(out.data());
   }

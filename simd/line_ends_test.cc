@@ -43,11 +43,23 @@ std::string rewritten_by_the_model(const std::string& bytes) {
   return textio::encoded_text(textio::decoded_text(bytes)) + (ctrl_z ? "\x1A" : "");
 }
 
-std::string rewritten(const std::string& bytes, RewriteLineEnds kernel) {
+// Whether the text of `bytes` has a lone CR before its last byte.
+bool lone_cr_in(const std::string& bytes) {
+  const std::size_t n = std::min(bytes.find(static_cast<char>(simd::kCtrlZ)), bytes.size() - 1) + 1;
+  for (std::size_t i = 0; i + 1 < n && i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && bytes[i + 1] != '\n') return true;
+  }
+  return false;
+}
+
+// The rewrite of `bytes` by `kernel`, and whether it said it dropped a lone CR.
+std::pair<std::string, bool> rewritten(const std::string& bytes, RewriteLineEnds kernel) {
   std::vector<unsigned char> out(2 * bytes.size() + kLineEndStores);
+  bool lone_cr = false;
   const unsigned char* const end = rewrite_line_ends(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                     bytes.size(), out.data(), kernel);
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data()));
+                                                     bytes.size(), out.data(), kernel, lone_cr);
+  return {std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(end - out.data())),
+          lone_cr};
 }
 
 TEST(LineEndsTest, RewriteReadsAsTheText) {
@@ -79,7 +91,10 @@ TEST(LineEndsTest, RewriteReadsAsTheText) {
   }
   for (const Implementation* implementation : textio::runnable_implementations()) {
     for (const std::string& bytes : texts) {
-      ASSERT_EQ(rewritten(bytes, implementation->rewrite_line_ends), rewritten_by_the_model(bytes))
+      const auto [text, lone_cr] = rewritten(bytes, implementation->rewrite_line_ends);
+      ASSERT_EQ(text, rewritten_by_the_model(bytes))
+          << implementation->name << ": " << testing::PrintToString(bytes.substr(0, 300));
+      ASSERT_EQ(lone_cr, !bytes.empty() && lone_cr_in(bytes))
           << implementation->name << ": " << testing::PrintToString(bytes.substr(0, 300));
     }
   }

@@ -9,7 +9,6 @@
 #endif
 
 #include <algorithm>
-#include <cstring>
 
 #include "textio/block.h"
 #include "textio/file_name.h"
@@ -96,18 +95,6 @@ void SourceStream::note_cr_at(const unsigned char* at) {
     cr_at_block_end_ = true;
   } else {
     dropped_lone_cr_ = true;
-  }
-}
-
-void SourceStream::note_lone_crs() {
-  // Up to the first Ctrl-Z: nothing after it is text.
-  const void* const ctrl_z = std::memchr(pos_, simd::kCtrlZ, static_cast<std::size_t>(end_ - pos_));
-  const unsigned char* const text_end = ctrl_z != nullptr ? static_cast<const unsigned char*>(ctrl_z) : end_;
-  for (const unsigned char* p = pos_; !dropped_lone_cr_;) {
-    const void* const cr = std::memchr(p, simd::kCarriageReturn, static_cast<std::size_t>(text_end - p));
-    if (cr == nullptr) return;
-    p = static_cast<const unsigned char*>(cr) + 1;
-    if (p == end_ || *p != '\n') note_cr_at(p - 1);
   }
 }
 

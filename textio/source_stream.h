@@ -78,14 +78,21 @@ class SourceStream {
   // writes at `out` what the `n` bytes at `p` come to, at most 2n bytes and
   // kRewriteSpare more for its stores, and returns the end of what it wrote.
   // Those bytes, which must read as the unread ones (the same characters
-  // from get()), are the rest of the block, as a block of its own.
+  // from get()), are the rest of the block, as a block of its own. The
+  // rewrite sets its last argument when it dropped a lone CR but one that
+  // ends the bytes, which the next block's first byte decides.
   template <typename Rewrite>
   void rewrite_unread(Rewrite rewrite) {
     if (rewritten_) return;
     const std::size_t n = unread().size();
-    if (!dropped_lone_cr_) note_lone_crs();
+    const bool ends_in_cr = n > 0 && end_[-1] == simd::kCarriageReturn;
     unsigned char* const out = rewrite_space(n);
-    take_rewritten(static_cast<std::size_t>(rewrite(pos_, n, out) - out));
+    bool lone_cr = false;
+    unsigned char* const end = rewrite(pos_, n, out, lone_cr);
+    if (lone_cr) dropped_lone_cr_ = true;
+    // Unless the text ended at a Ctrl-Z, which the rewrite ends with.
+    if (ends_in_cr && (end == out || end[-1] != simd::kCtrlZ)) cr_at_block_end_ = true;
+    take_rewritten(static_cast<std::size_t>(end - out));
   }
   // The unread bytes are those that rewrite_unread() put in, not the file's.
   bool rewritten() const { return rewritten_; }
@@ -117,8 +124,6 @@ class SourceStream {
   int stop();
   // The CR at `at`, dropped, is lone unless the next block starts with an LF.
   void note_cr_at(const unsigned char* at);
-  // The same for each CR of the unread text, before a rewrite drops them.
-  void note_lone_crs();
   // A new block is in: a CR that ended the one before may have its LF.
   void took_block();
 

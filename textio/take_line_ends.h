@@ -19,8 +19,8 @@ namespace textio {
 // implementation's rewrite_line_ends), unless they are rewritten already.
 [[gnu::noinline]] inline void take_line_ends(SourceStream& fs, simd::RewriteLineEnds kernel) {
   static_assert(simd::kLineEndStores <= SourceStream::kRewriteSpare, "a kernel's stores stay in the space");
-  fs.rewrite_unread([kernel](const unsigned char* p, std::size_t n, unsigned char* out) {
-    return simd::rewrite_line_ends(p, n, out, kernel);
+  fs.rewrite_unread([kernel](const unsigned char* p, std::size_t n, unsigned char* out, bool& lone_cr) {
+    return simd::rewrite_line_ends(p, n, out, kernel, lone_cr);
   });
 }
 

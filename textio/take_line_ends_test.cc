@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "testing/kernels.h"
 
 namespace textio {
 namespace {
@@ -50,28 +53,44 @@ TEST(TakeLineEndsTest, TakenLineEndsAreTheRestOfTheBlock) {
 
 TEST(TakeLineEndsTest, LoneCrsDroppedAreToldByEitherRoad) {
   // Read by get() alone, and with the line ends of each block taken after
-  // its first character, in pieces of every size: a CR of a CR LF that a
-  // piece's edge cuts in two is no lone CR, and nothing after a Ctrl-Z is
-  // text.
+  // its first character by each kernel, in pieces of many sizes: a CR of a
+  // CR LF that a piece's edge cuts in two is no lone CR, and nothing after a
+  // Ctrl-Z is text. Long texts take the kernels' words too.
+  std::string lf_board;
+  while (lf_board.size() < 4000) lf_board += "T0 1 2 3 N-1\n";
   const struct {
     std::string bytes;
     bool lone;
   } cases[] = {
-      {"ab\r\ncd\r\n^\r\n", false}, {"ab\ncd\n^\n", false},   {"ab\rcd\r^\r", true},
-      {"ab\r\ncd\rx\r\n", true},    {"ab\r\ncd\r", true},     {"ab\r\r\n", true},
-      {"ab\r\x1A", true},           {"ab\r\n\x1A\rx", false}, {"\r\n\r\n\r\n\r\n", false},
+      {"ab\r\ncd\r\n^\r\n", false},
+      {"ab\ncd\n^\n", false},
+      {"ab\rcd\r^\r", true},
+      {"ab\r\ncd\rx\r\n", true},
+      {"ab\r\ncd\r", true},
+      {"ab\r\r\n", true},
+      {"ab\r\x1A", true},
+      {"ab\r\n\x1A\rx", false},
+      {"\r\n\r\n\r\n\r\n", false},
+      {lf_board, false},
+      {lf_board + "x\ry" + lf_board, true},
+      {lf_board + "x\r\ny" + lf_board + "\x1A\rz", false},
   };
   for (const auto& c : cases) {
-    for (std::size_t chunk = 1; chunk <= c.bytes.size(); ++chunk) {
-      for (const bool take : {false, true}) {
-        SourceStream fs(std::string_view{c.bytes}, chunk);
-        for (std::uint64_t block = 0; fs.get() != SourceStream::kEnd;) {
-          if (take && fs.block_number() != block)
-            take_line_ends(fs, simd::implementation().rewrite_line_ends);
-          block = fs.block_number();
+    std::vector<std::size_t> chunks;
+    for (std::size_t chunk = 1; chunk <= c.bytes.size() && chunk <= 40; ++chunk) chunks.push_back(chunk);
+    chunks.insert(chunks.end(), {c.bytes.size() / 2 + 1, c.bytes.size()});
+    for (const std::size_t chunk : chunks) {
+      for (const simd::Implementation* taking : runnable_implementations()) {
+        for (const bool take : {false, true}) {
+          SourceStream fs(std::string_view{c.bytes}, chunk);
+          for (std::uint64_t block = 0; fs.get() != SourceStream::kEnd;) {
+            if (take && fs.block_number() != block) take_line_ends(fs, taking->rewrite_line_ends);
+            block = fs.block_number();
+          }
+          EXPECT_EQ(fs.dropped_lone_cr(), c.lone)
+              << testing::PrintToString(c.bytes.substr(0, 40)) << " in pieces of " << chunk
+              << (take ? ", taken by " : ", ") << taking->name;
         }
-        EXPECT_EQ(fs.dropped_lone_cr(), c.lone)
-            << testing::PrintToString(c.bytes) << " in pieces of " << chunk << (take ? ", taken" : "");
       }
     }
   }
