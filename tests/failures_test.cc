@@ -164,9 +164,7 @@ TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
       const std::string shown_output = program.name == "brdpatch" ? "generated.brd" : output;
       std::string program_path = program.path;
       if (c.unprivileged && geteuid() == 0) {
-        // A copy of the program that the user nobody may run.
-        program_path = path(filesystem::path(program.path).filename()).string();
-        filesystem::copy_file(program.path, program_path);
+        program_path = copy_for_nobody(program.path);
         filesystem::permissions(dir(), static_cast<filesystem::perms>(0777));
       }
       const Outcome result = run(program_path, program.replies(c.board), Stdin::kReplies, Stdout::kCaptured,

@@ -249,13 +249,15 @@ std::map<std::string, std::string> ProgramTest::snapshot() const {
   return entries;
 }
 
+std::string ProgramTest::copy_for_nobody(const std::string& program) const {
+  if (geteuid() != 0) return program;
+  std::string copy = path(filesystem::path(program).filename()).string();
+  filesystem::copy_file(program, copy, filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
 std::vector<std::string> ProgramTest::files(const std::string& sub) const {
-  std::vector<std::string> names;
-  for (const filesystem::directory_entry& entry : filesystem::directory_iterator(dir() / sub)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return textio::file_names(dir() / sub);
 }
 
 }  // namespace brdtest

@@ -112,6 +112,9 @@ class ProgramTest : public ::testing::Test {
   std::string read_file(const std::string& name) const;
   // Removes every file in the folder.
   void clear() const;
+  // A copy of `program` in the folder, for the user nobody to run; the
+  // program itself when the tests run as another user than root already.
+  std::string copy_for_nobody(const std::string& program) const;
   // The names of the files in the folder (or in its subfolder `sub`), sorted.
   std::vector<std::string> files(const std::string& sub = ".") const;
   // Everything in the folder: each path below it, with a file's bytes, a

@@ -74,6 +74,7 @@ std::string output_of(const std::string& command) {
 // The situations below arrange the folder through the fixture, from outside it.
 class ReplacementTest : public ProgramTest {
  public:
+  using ProgramTest::copy_for_nobody;
   using ProgramTest::dir;
   using ProgramTest::finish;
   using ProgramTest::path;
@@ -117,15 +118,6 @@ class ReplacementTest : public ProgramTest {
       if (name.rfind(lead, 0) == 0) return true;
     }
     return false;
-  }
-
-  // A copy of `program` in the folder, for the user nobody to run; the
-  // program itself when the tests run as another user than root already.
-  std::string copy_for_nobody(const std::string& program) const {
-    if (geteuid() != 0) return program;
-    std::string copy = path(filesystem::path(program).filename()).string();
-    filesystem::copy_file(program, copy, filesystem::copy_options::overwrite_existing);
-    return copy;
   }
 
  private:
@@ -188,6 +180,31 @@ Child traced(std::vector<std::string> strace_args) {
   return child;
 }
 
+// The lines of the strace log `log`, which is then removed, and the
+// descriptor that an openat() among them gave: the first whose name and
+// flags match `opened` (a regular expression of what follows "openat(").
+struct StraceLog {
+  explicit StraceLog(const filesystem::path& log) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    filesystem::remove(log);
+  }
+  // The descriptor, and the place of its line; empty and the end when none.
+  std::pair<std::string, std::size_t> descriptor(const std::string& opened) const {
+    const std::regex call("openat\\(" + opened + ".* = ([0-9]+)$");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::smatch match;
+      if (std::regex_search(lines[i], match, call)) return {match[1], i};
+    }
+    return {"", lines.size()};
+  }
+  // Whether `line` is a call on the descriptor `fd`: "call(FD, ..." or "call(FD)".
+  static bool on(const std::string& line, const std::string& fd) {
+    return line.find("(" + fd + ",") != std::string::npos || line.find("(" + fd + ")") != std::string::npos;
+  }
+  std::vector<std::string> lines;
+};
+
 // The number of `call` calls (close, write) that a run makes up to the first
 // one on its output: the hidden file, or (`in_place`) the output itself.
 // Seen in a trial run under strace; the caller undoes what it wrote.
@@ -196,26 +213,22 @@ int call_on_output(ReplacementTest& test, const Program& program, const std::str
   Child child;
   child.wrapper = {"strace", "-qq", "-f", "-o", log.string(), "-e", "trace=openat," + call};
   test.run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
-  std::ifstream lines(log);
+  const StraceLog traced(log);
   const std::string output = in_place ? program.output : "\\." + program.output + "\\.[^\"]*";
-  const std::regex opened("openat\\([^,]*, \"" + output + "\".* = ([0-9]+)$");
-  std::string fd;
-  std::regex on_output;  // close(FD) or write(FD, ...)
+  const auto [fd, at] = traced.descriptor("[^,]*, \"" + output + "\"");
+  if (fd.empty()) {
+    ADD_FAILURE() << "the trial run opened no output";
+    return 0;
+  }
   const std::string any_call = " " + call + "(";
   int calls = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (fd.empty() && std::regex_search(line, match, opened)) {
-      fd = match[1];
-      on_output = std::regex(std::string(" ").append(call).append("\\(").append(fd).append("[,)]"));
-    }
+  for (std::size_t i = 0; i < traced.lines.size(); ++i) {
+    const std::string& line = traced.lines[i];
     if (line.find(any_call) == std::string::npos) continue;
     ++calls;
-    if (!fd.empty() && std::regex_search(line, on_output)) break;
+    if (i > at && line.find(any_call + fd) != std::string::npos && StraceLog::on(line, fd)) break;
   }
-  filesystem::remove(log);
-  if (fd.empty()) ADD_FAILURE() << "the trial run opened no output";
-  return fd.empty() ? 0 : calls;
+  return calls;
 }
 
 // `output` made the first of `links` symbolic links, one to the next, the
@@ -917,15 +930,13 @@ TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
         run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
     // The folder opened, the hidden file renamed in it, and after the rename
     // that descriptor synced.
-    std::ifstream lines(log);
+    const StraceLog traced(log);
+    const auto [folder, at] = traced.descriptor("AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\)");
     bool renamed = false;
-    std::string folder;
     bool synced = false;
-    const std::regex opened("openat\\(AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\) = ([0-9]+)");
-    for (std::string line; std::getline(lines, line);) {
-      std::smatch match;
-      if (folder.empty() && std::regex_search(line, match, opened)) folder = match[1];
-      if (!folder.empty() && line.rfind("rename", 0) == 0 &&
+    for (std::size_t i = at; i < traced.lines.size(); ++i) {
+      const std::string& line = traced.lines[i];
+      if (line.rfind("rename", 0) == 0 &&
           line.find(folder + ", \"" + program.output + "\") = 0") != std::string::npos)
         renamed = true;
       if (renamed && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$"))) synced = true;
@@ -1289,21 +1300,20 @@ TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
     Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
     EXPECT_EQ(
         run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
-    std::ifstream lines(log);
-    const std::regex opened("openat\\([^,]*, \"\\." + program.output + "\\.[^\"]*\".* = ([0-9]+)$");
-    std::string fd;
+    const StraceLog traced(log);
+    const auto [fd, at] = traced.descriptor("[^,]*, \"\\." + program.output + "\\.[^\"]*\"");
     std::vector<std::string> calls;  // on the hidden file, in order
-    for (std::string line; std::getline(lines, line);) {
-      std::smatch match;
-      if (fd.empty() && std::regex_search(line, match, opened)) {
-        fd = match[1];
-      } else if (!fd.empty() && (line.find("(" + fd + ",") != std::string::npos ||
-                                 line.find("(" + fd + ")") != std::string::npos)) {
-        calls.push_back(line.substr(0, line.find('(')));
-      }
+    for (std::size_t i = at + 1; i < traced.lines.size(); ++i) {
+      if (StraceLog::on(traced.lines[i], fd))
+        calls.push_back(traced.lines[i].substr(0, traced.lines[i].find('(')));
     }
-    filesystem::remove(log);
-    EXPECT_EQ(calls, (std::vector<std::string>{"fchown", "fchmod", "fsync"}));
+    // Owner and mode before the sync, and nothing after it: the rule, not a
+    // list of calls.
+    const auto sync = std::find(calls.begin(), calls.end(), "fsync");
+    ASSERT_NE(sync, calls.end());
+    EXPECT_EQ(sync + 1, calls.end());
+    EXPECT_NE(std::find(calls.begin(), sync, "fchown"), sync);
+    EXPECT_NE(std::find(calls.begin(), sync, "fchmod"), sync);
     clear();
   }
 }

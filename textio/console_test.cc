@@ -13,6 +13,15 @@
 namespace textio {
 namespace {
 
+// All that `file` holds.
+std::string contents(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c = std::getc(file); c != EOF; c = std::getc(file)) text.push_back(static_cast<char>(c));
+  return text;
+}
+
 // A console whose input holds `replies` and whose output can be read back.
 class ScriptedConsole {
  public:
@@ -29,12 +38,7 @@ class ScriptedConsole {
 
   Console& console() { return console_; }
 
-  std::string output() {
-    std::rewind(out_);
-    std::string text;
-    for (int c = std::getc(out_); c != EOF; c = std::getc(out_)) text.push_back(static_cast<char>(c));
-    return text;
-  }
+  std::string output() { return contents(out_); }
 
  private:
   std::FILE* in_;
@@ -93,15 +97,6 @@ TEST(ConsoleTest, WriteIsShownAsWritten) {
   scripted.console().write("\ncould not open source file");
   EXPECT_EQ(scripted.output(), "enter file name: \ncould not open source file");
   EXPECT_FALSE(scripted.console().failed());
-}
-
-// All that `file` holds.
-std::string contents(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c = std::getc(file); c != EOF; c = std::getc(file)) text.push_back(static_cast<char>(c));
-  return text;
 }
 
 TEST(ConsoleTest, FailedWriteIsSaidOnceAndRemembered) {

@@ -30,14 +30,7 @@ class OutputFileTest : public ::testing::Test {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
   std::string read(const std::string& name) const { return file_bytes(path(name)); }
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const filesystem::directory_entry& entry : filesystem::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> files() const { return file_names(folder_.path()); }
   static bool put(OutputFile& file, const std::string& bytes) {
     return file.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   }
