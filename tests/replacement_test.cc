@@ -1382,6 +1382,47 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
   }
 }
 
+TEST_F(ReplacementTest, SameInodeOnTwoBtrfsSubvolumesIsTwoFiles) {
+  // The first file of each btrfs subvolume is inode 257: a source on one and
+  // an output on another are two files, told apart by their devices, and
+  // the output is made.
+  if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
+  if (!have("btrfs")) GTEST_SKIP() << "needs btrfs";
+  const std::string image = dir().string() + ".btrfs";
+  at_end([image] { filesystem::remove(image); });
+  {
+    std::ofstream(image, std::ios::binary).close();
+    filesystem::resize_file(image, std::uintmax_t{256} << 20);
+  }
+  if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "mkfs.btrfs refused a file system here";
+  if (std::system(("mount -o loop '" + image + "' '" + dir().string() + "' > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a btrfs loop file system here";
+  at_end([dir = dir()] { umount(dir.c_str()); });
+  // brdpatch's output in the top subvolume, the board in s.v, and
+  // brdclone's copy of it in s1.v: each the first file of its own.
+  write_file("generated.brd", kEarlier);
+  for (const char* sub : {"s.v", "s1.v"}) {
+    ASSERT_EQ(std::system(("btrfs -q subvolume create '" + path(sub).string() + "' > /dev/null").c_str()), 0);
+  }
+  write_file("s.v/board.brd", kBoard);
+  write_file("s1.v/board1.brd", kEarlier);
+  struct stat board {};
+  ASSERT_EQ(stat(path("s.v/board.brd").c_str(), &board), 0);
+  for (const char* output : {"generated.brd", "s1.v/board1.brd"}) {
+    struct stat other {};
+    ASSERT_EQ(stat(path(output).c_str(), &other), 0);
+    if (other.st_ino != board.st_ino) GTEST_SKIP() << "the inodes do not coincide here";
+  }
+  for (const auto& [program, output] :
+       {std::pair{kPrograms[0], "generated.brd"}, {kPrograms[1], "s1.v/board1.brd"}}) {
+    SCOPED_TRACE(program.path);
+    const Outcome result = run(program.path, program.replies("s.v/board.brd"));
+    EXPECT_EQ(result.status, 0) << result.console << result.reasons;
+    EXPECT_EQ(read_file(output), made_by(program));
+  }
+}
+
 TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   // The earlier output was there before the folder got its default ACL: the
