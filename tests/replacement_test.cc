@@ -1007,6 +1007,45 @@ TEST_F(ReplacementTest, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
   }
 }
 
+TEST_F(ReplacementTest, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
+  // SIGTERM at each system call of a run in turn, as strace delivers it
+  // (at the Nth call of each kind that a trial run made): whenever it comes,
+  // the earlier output is whole or the finished one has taken its place, and
+  // no hidden file is left.
+  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.path);
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+    const filesystem::path log = dir().string() + ".strace";
+    run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+        Child{.wrapper = {"strace", "-qq", "-o", log.string()}});
+    std::map<std::string, int> made;  // the calls of each kind, as the trial run made them
+    std::vector<std::pair<std::string, int>> calls;
+    for (const std::string& line : StraceLog(log).lines) {
+      const std::string call = line.substr(0, line.find('('));
+      if (call.empty() || call.find(' ') != std::string::npos) continue;
+      calls.emplace_back(call, ++made[call]);
+    }
+    ASSERT_GT(calls.size(), 10U);
+    int signalled = 0;
+    for (const auto& [call, nth] : calls) {
+      SCOPED_TRACE(call + " " + std::to_string(nth));
+      write_file(program.output, kEarlier);
+      const Outcome result =
+          run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+              traced({"-e", "inject=" + call + ":signal=SIGTERM:when=" + std::to_string(nth)}));
+      if (result.signal == SIGTERM) ++signalled;
+      const std::string output = read_file(program.output);
+      EXPECT_TRUE(output == kEarlier || output == made_by(program)) << testing::PrintToString(output);
+      EXPECT_EQ(files(), (Files{"board.brd", program.output})) << result.reasons;
+    }
+    EXPECT_GT(signalled, 10);
+    clear();
+  }
+}
+
 TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   // The second fsync of a run is the folder's, after the rename: the result
   // stays in place, but its name may not outlive a crash, so the run says so
