@@ -1179,13 +1179,38 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
     deep.write("real.brd", kEarlier);
     ASSERT_EQ(symlinkat("real.brd", deep.at(kDepth), "link"), 0);
     filesystem::create_symlink(part + "/link", path(program.output));
+    // The file at the chain's end keeps its own mode and attributes, not
+    // those of a file of its name in the run's folder, though its path is
+    // too long for any call that takes one.
+    ASSERT_EQ(fchmodat(deep.at(kDepth), "real.brd", 0640, 0), 0);
+    write_file("real.brd", "a namesake");
+    const auto note = [&](int folder, const char* name, const char* value) {
+      const int fd = openat(folder, name, O_RDONLY);
+      const bool set = fd >= 0 && fsetxattr(fd, "user.note", value, std::strlen(value), 0) == 0;
+      if (fd >= 0) close(fd);
+      return set;
+    };
+    const bool noted =
+        note(deep.at(kDepth), "real.brd", "own") && note(AT_FDCWD, path("real.brd").c_str(), "namesake");
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.console, program.console()) << result.reasons;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(deep.read("real.brd"), made_by(program));
     EXPECT_EQ(deep.names(), (Files{"link", "real.brd"}));
     EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
+    struct stat replaced {};
+    ASSERT_EQ(fstatat(deep.at(kDepth), "real.brd", &replaced, 0), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640U);
+    if (noted) {
+      char value[16] = {};
+      const int fd = openat(deep.at(kDepth), "real.brd", O_RDONLY);
+      ASSERT_GE(fd, 0);
+      const ssize_t n = fgetxattr(fd, "user.note", value, sizeof value);
+      close(fd);
+      EXPECT_EQ(std::string(value, n < 0 ? 0 : static_cast<std::size_t>(n)), "own");
+    }
     filesystem::remove(path(program.output));
+    filesystem::remove(path("real.brd"));
     deep.clear();
   }
   for (int i = 1; i < kDepth; ++i) unlinkat(deep.at(i), "link", 0);
