@@ -86,6 +86,11 @@ class ReplacementTest : public ProgramTest {
     for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) (*undo)();
     ProgramTest::TearDown();
   }
+  // The board, and an earlier output of `program` that must stay.
+  void write_board_and_earlier(const Program& program) {
+    write_file("board.brd", kBoard);
+    write_file(program.output, kEarlier);
+  }
   // Runs `undo` when the test ends, the last one first.
   void at_end(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
 
@@ -171,6 +176,31 @@ bool bind_over_output(ReplacementTest& t, const Program& p) {
   if (mount(bound.c_str(), t.path(p.output).c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
   t.at_end([output = t.path(p.output)] { umount(output.c_str()); });
   return true;
+}
+
+// Mounts a new btrfs file system of 256 MiB, in a file of the test's own,
+// on the test's folder; undone at the test's end. Why it cannot, or empty.
+std::string mount_btrfs(ReplacementTest& t) {
+  const std::string image = t.dir().string() + ".btrfs";
+  t.at_end([image] { filesystem::remove(image); });
+  {
+    std::ofstream(image, std::ios::binary).close();
+    filesystem::resize_file(image, std::uintmax_t{256} << 20);
+  }
+  if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
+    return "mkfs.btrfs refused a file system here";
+  if (std::system(("mount -o loop '" + image + "' '" + t.dir().string() + "' > /dev/null 2>&1").c_str()) != 0)
+    return "cannot mount a btrfs loop file system here";
+  t.at_end([dir = t.dir()] { umount(dir.c_str()); });
+  return {};
+}
+
+// The skip, if any, of a test that reads a run's own system calls under
+// strace (as root, with `root`).
+std::string needs_own_calls(bool root = false) {
+  if (auto skip = needs(true, root, "strace"); !skip.empty()) return skip;
+  if (testing_under_emulator()) return "strace would see the emulator's own calls";
+  return {};
 }
 
 Child traced(std::vector<std::string> strace_args) {
@@ -502,8 +532,7 @@ class SituationTest : public ReplacementTest,
 
 TEST_P(SituationTest, LeavesTheFolderAsItShould) {
   const auto& [program, situation] = GetParam();
-  write_file("board.brd", kBoard);
-  write_file(program.output, kEarlier);
+  write_board_and_earlier(program);
   const Plan plan = situation.arrange(*this, program);
   if (!plan.skip.empty()) GTEST_SKIP() << plan.skip;
   const std::map<std::string, std::string> before = snapshot();
@@ -798,8 +827,7 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     const std::string output = path(program.output).string();
     // The owning group may do nothing, the user nobody may read and write.
     filesystem::permissions(output, static_cast<filesystem::perms>(0640));
@@ -864,8 +892,7 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
   for (const Program& program : kPrograms) {
     for (const auto& fault : faults) {
       SCOPED_TRACE(program.path + ", " + fault.call);
-      write_file("board.brd", kBoard);
-      write_file(program.output, kEarlier);
+      write_board_and_earlier(program);
       const std::string output = path(program.output).string();
       // The owning group may do nothing, the user nobody may read and write:
       // the mode's group bits are the ACL's mask, rw.
@@ -915,14 +942,12 @@ TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
 }
 
 TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
-  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const filesystem::path log = dir().string() + ".strace";
   at_end([log] { filesystem::remove(log); });
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     Child child;
     child.wrapper = {"strace",     "-qq", "-o",
                      log.string(), "-e",  "trace=rename,renameat,renameat2,openat,fsync"};
@@ -985,8 +1010,7 @@ TEST_F(ReplacementTest, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
   if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     if (!bind_over_output(*this, program)) GTEST_SKIP() << "cannot bind-mount here";
     // The dialogue goes to a file of its own, whose Nth write fails: the
     // prompt, or the copy name after the two prompts.
@@ -1012,12 +1036,10 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
   // (at the Nth call of each kind that a trial run made): whenever it comes,
   // the earlier output is whole or the finished one has taken its place, and
   // no hidden file is left.
-  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     const filesystem::path log = dir().string() + ".strace";
     run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
         Child{.wrapper = {"strace", "-qq", "-o", log.string()}});
@@ -1053,8 +1075,7 @@ TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
                                traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2"}));
     EXPECT_EQ(result.status, 1);
@@ -1220,8 +1241,7 @@ TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
@@ -1266,8 +1286,7 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
       clear();
       const std::string copy = copy_for_nobody(program.path);
-      write_file("board.brd", kBoard);
-      write_file(program.output, kEarlier);
+      write_board_and_earlier(program);
       const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
       ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
       // After chown(), which drops the set-ID bits.
@@ -1297,8 +1316,7 @@ TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
   // root's 0600 file by the time the run walks its links (held up there by
   // strace): the file replaced must keep its own owner and mode, root's
   // 0600, not take those of the file first seen.
-  if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  if (auto skip = needs_own_calls(true); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_file("board.brd", kBoard);
@@ -1331,12 +1349,10 @@ TEST_F(ReplacementTest, OutputRemovedBetweenTwoLooksIsMadeAnew) {
   // The output is there at the run's first look and gone by the time the
   // run walks to it (held up there by strace): the run looks again and
   // makes it, rather than refusing.
-  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     const Running running =
         start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
               traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
@@ -1354,13 +1370,11 @@ TEST_F(ReplacementTest, OutputRemovedBetweenTwoLooksIsMadeAnew) {
 TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   // So that the disk never holds the new bytes under the hidden file's
   // own owner and mode: fchown() and fchmod() come before its fsync().
-  if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  if (testing_under_emulator()) GTEST_SKIP() << "strace would see the emulator's own calls";
+  if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const filesystem::path log = dir().string() + ".strace";
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
     EXPECT_EQ(
         run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
@@ -1426,21 +1440,10 @@ TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
   // and the next sees the file change often; 120 runs at once, twice, must
   // all look again until their looks agree.
   if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
-  const std::string image = dir().string() + ".btrfs";
-  at_end([image] { filesystem::remove(image); });
-  {
-    std::ofstream(image, std::ios::binary).close();
-    filesystem::resize_file(image, std::uintmax_t{256} << 20);
-  }
-  if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "mkfs.btrfs refused a file system here";
-  if (std::system(("mount -o loop '" + image + "' '" + dir().string() + "' > /dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "cannot mount a btrfs loop file system here";
-  at_end([dir = dir()] { umount(dir.c_str()); });
+  if (const std::string skip = mount_btrfs(*this); !skip.empty()) GTEST_SKIP() << skip;
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     expect_runs_at_once_to_finish(program, 120, 2);
     clear();
   }
@@ -1452,17 +1455,7 @@ TEST_F(ReplacementTest, SameInodeOnTwoBtrfsSubvolumesIsTwoFiles) {
   // the output is made.
   if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
   if (!have("btrfs")) GTEST_SKIP() << "needs btrfs";
-  const std::string image = dir().string() + ".btrfs";
-  at_end([image] { filesystem::remove(image); });
-  {
-    std::ofstream(image, std::ios::binary).close();
-    filesystem::resize_file(image, std::uintmax_t{256} << 20);
-  }
-  if (std::system(("mkfs.btrfs -q '" + image + "' > /dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "mkfs.btrfs refused a file system here";
-  if (std::system(("mount -o loop '" + image + "' '" + dir().string() + "' > /dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << "cannot mount a btrfs loop file system here";
-  at_end([dir = dir()] { umount(dir.c_str()); });
+  if (const std::string skip = mount_btrfs(*this); !skip.empty()) GTEST_SKIP() << skip;
   // brdpatch's output in the top subvolume, the board in s.v, and
   // brdclone's copy of it in s1.v: each the first file of its own.
   write_file("generated.brd", kEarlier);
@@ -1493,8 +1486,7 @@ TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
   // file that replaces it has that file's permissions, not the folder's.
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
     const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
     ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
@@ -1515,8 +1507,7 @@ TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
     SCOPED_TRACE(program.path);
     filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
     const std::string copy = copy_for_nobody(program.path);
-    write_file("board.brd", kBoard);
-    write_file(program.output, kEarlier);
+    write_board_and_earlier(program);
     filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0666));
     filesystem::permissions(dir(), static_cast<filesystem::perms>(0555));
     const Files before = files();
