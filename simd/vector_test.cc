@@ -13,6 +13,7 @@
 
 #include "simd/insert.h"
 #include "simd/text_mode.h"
+#include "testing/runnable.h"
 #include "testing/vector_probe.h"
 
 namespace simd {
@@ -51,13 +52,7 @@ std::uint64_t bits_of(const unsigned char* p, Holds holds) {
   return bits;
 }
 
-std::vector<const VectorProbe*> runnable_probes() {
-  std::vector<const VectorProbe*> runnable;
-  for (const VectorProbe* probe : vector_probes()) {
-    if (processor_has(probe->needs)) runnable.push_back(probe);
-  }
-  return runnable;
-}
+std::vector<const VectorProbe*> runnable_probes() { return textio::runnable(vector_probes()); }
 
 TEST(VectorTest, ComparesAndJoinsAreTheirBytewiseForms) {
   const Bytes bytes;

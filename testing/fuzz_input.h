@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "simd/implementation.h"
+#include "testing/runnable.h"
 
 namespace textio {
 
@@ -38,14 +40,8 @@ inline bool pieced_source(const std::uint8_t* data, std::size_t size, std::size_
 // number taken from the input, not a byte of its own) falls on: each is
 // fuzzed, and none more often than the others.
 inline const simd::Implementation& fuzzed_implementation(std::size_t pick) {
-  std::size_t runnable = 0;
-  for (const simd::Implementation* each : simd::implementations())
-    runnable += simd::processor_has(each->needs);
-  pick %= runnable;
-  for (const simd::Implementation* each : simd::implementations()) {
-    if (simd::processor_has(each->needs) && pick-- == 0) return *each;
-  }
-  return simd::kPlainImplementation;
+  const std::vector<const simd::Implementation*> all = runnable_implementations();
+  return *all[pick % all.size()];
 }
 
 }  // namespace textio

@@ -16,17 +16,9 @@
 
 #include "simd/implementation.h"
 #include "simd/mark_index.h"
+#include "testing/runnable.h"
 
 namespace textio {
-
-// The implementations that this processor runs, best first.
-inline std::vector<const simd::Implementation*> runnable_implementations() {
-  std::vector<const simd::Implementation*> runnable;
-  for (const simd::Implementation* implementation : simd::implementations()) {
-    if (simd::processor_has(implementation->needs)) runnable.push_back(implementation);
-  }
-  return runnable;
-}
 
 // A family of marking kernels: one of the members of an implementation.
 using MarkFamily = simd::MarkWords simd::Implementation::*;
