@@ -141,7 +141,7 @@ void SourceStream::took_block() {
 
 int SourceStream::stop() {
   // A CR at the very end of the text ends no CR LF.
-  if (cr_at_block_end_ && !at_ctrl_z_) dropped_lone_cr_ = true;
+  if (cr_at_block_end_) dropped_lone_cr_ = true;
   cr_at_block_end_ = false;
   ended_ = true;
   pos_ = end_ = block_start_ = nullptr;
