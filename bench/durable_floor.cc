@@ -1,0 +1,63 @@
+// The durable floor of making copies: reads a file once, in blocks of the
+// programs' size, writes each block to a new hidden file for every copy,
+// then syncs and renames each hidden file over its copy and syncs the
+// folder once. It is what a program must at least do to make the copies
+// whole or not there and on disk at its end; with one copy, the floor of
+// one output.
+//
+//   durable_floor SOURCE COPY...   (the copies in the current folder)
+//
+// It loads the C library alone, as the programs do: loading the C++ runtime
+// would cost a small board's run more than the copying.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "textio/block.h"
+
+namespace {
+
+int fail(const char* what) {
+  std::perror(what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr int kMostCopies = 100;
+  if (argc < 3 || argc - 2 > kMostCopies) {
+    std::fprintf(stderr, "usage: durable_floor SOURCE COPY...\n");
+    return 2;
+  }
+  const int copies = argc - 2;
+  const int in = open(argv[1], O_RDONLY);
+  if (in < 0) return fail(argv[1]);
+  static char hidden[kMostCopies][4096];
+  int out[kMostCopies];
+  for (int i = 0; i < copies; ++i) {
+    std::snprintf(hidden[i], sizeof hidden[i], ".%s.floor", argv[i + 2]);
+    out[i] = open(hidden[i], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out[i] < 0) return fail(hidden[i]);
+  }
+  auto* const buffer = static_cast<unsigned char*>(std::malloc(textio::kBlockSize));
+  if (buffer == nullptr) return fail("malloc");
+  for (;;) {
+    const ssize_t n = read(in, buffer, textio::kBlockSize);
+    if (n < 0) return fail(argv[1]);
+    if (n == 0) break;
+    for (int i = 0; i < copies; ++i) {
+      if (write(out[i], buffer, static_cast<std::size_t>(n)) != n) return fail(hidden[i]);
+    }
+  }
+  for (int i = 0; i < copies; ++i) {
+    if (fsync(out[i]) != 0 || close(out[i]) != 0) return fail(hidden[i]);
+    if (rename(hidden[i], argv[i + 2]) != 0) return fail(argv[i + 2]);
+  }
+  const int folder = open(".", O_RDONLY | O_DIRECTORY);
+  if (folder < 0 || fsync(folder) != 0 || close(folder) != 0) return fail(".");
+  std::free(buffer);
+  return close(in) == 0 ? 0 : fail(argv[1]);
+}
