@@ -5,7 +5,7 @@
 
 namespace textio {
 
-DestStream::DestStream(const Bytes& name) : DestStream(nullptr) {
+DestStream::DestStream(const Bytes& name, std::size_t block) : DestStream(nullptr, block) {
   file_.emplace(name);
   if (!file_->is_open()) {
     failure_ = file_->failure();

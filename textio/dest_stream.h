@@ -33,9 +33,9 @@ class DestStream {
   static constexpr std::size_t kSpare = 256;
 
   // Opens the file `name` for writing: a missing file is created, an existing
-  // one is replaced by what is written, at the close. A name holding a NUL
-  // byte names no file.
-  explicit DestStream(const Bytes& name);
+  // one is replaced by what is written, at the close, in writes of up to
+  // `block` bytes. A name holding a NUL byte names no file.
+  explicit DestStream(const Bytes& name, std::size_t block = kBlockSize);
   // Appends the bytes to `sink` instead of a file (tests, in-memory use), in
   // blocks of `block` bytes, kMinBlock at the least.
   explicit DestStream(Bytes* sink, std::size_t block = kBlockSize);

@@ -1,5 +1,7 @@
 #include "textio/pass.h"
 
+#include <algorithm>
+
 #include "textio/same_file.h"
 
 namespace textio {
@@ -24,7 +26,9 @@ Pass::Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, c
     fail(texts.same_file, source_name, {.text = kIsTheOutput});
     return;
   }
-  dest_.emplace(dest_name);
+  // A block the size of a small source's output: CR LF line ends where it
+  // had LF, and a little more.
+  dest_.emplace(dest_name, std::min(kBlockSize, 2 * source_->block_size() + DestStream::kMinBlock));
   if (!dest_->is_open()) {
     source_->close();
     const Reason why = dest_->failure();

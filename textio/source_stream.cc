@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,22 @@ long read_some(std::FILE* file, unsigned char* into, std::size_t n) {
 #endif
 }
 
+// The block for `file`: as large as the file and a byte more (for the read
+// that finds its end) where it is a plain file smaller than a block. A small
+// board's run then takes its few pages from the heap, not whole blocks of
+// fresh memory that each fault in page by page.
+std::size_t block_size_for(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  const bool plain = _fstat64(_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st {};
+  const bool plain = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+  const auto size = static_cast<std::uint64_t>(plain ? st.st_size : kBlockSize);
+  return size < kBlockSize ? static_cast<std::size_t>(size) + 1 : kBlockSize;
+}
+
 }  // namespace
 
 SourceStream::SourceStream(const Bytes& name) {
@@ -49,8 +66,9 @@ SourceStream::SourceStream(const Bytes& name) {
   // runs out later would end the run with a hidden file to clean up. The
   // rewrite space is untouched, and takes no memory, while a board has CR LF
   // line ends.
-  buffer_ = allocate_block(kBlockSize);
-  rewrite_size_ = 2 * kBlockSize + kRewriteSpare;
+  block_size_ = block_size_for(file_);
+  buffer_ = allocate_block(block_size_);
+  rewrite_size_ = 2 * block_size_ + kRewriteSpare;
   rewrite_ = allocate_block(rewrite_size_);
   // The first block is read at once, so that a source that cannot be read
   // (a directory, say) is known before any output is opened.
@@ -61,7 +79,8 @@ SourceStream::SourceStream(std::string_view text, std::size_t chunk)
     : in_memory_(true),
       memory_(reinterpret_cast<const unsigned char*>(text.data())),
       memory_end_(memory_ + text.size()),
-      chunk_(chunk == 0 ? text.size() : chunk) {}
+      chunk_(chunk == 0 ? text.size() : chunk),
+      block_size_(chunk_) {}
 
 SourceStream::~SourceStream() { close(); }
 
@@ -116,7 +135,7 @@ bool SourceStream::refill() {
     stop();
     return false;
   }
-  const long got = read_some(file_, buffer_.get(), kBlockSize);
+  const long got = read_some(file_, buffer_.get(), block_size_);
   if (got <= 0) {
     if (got < 0) {
       failed_ = true;

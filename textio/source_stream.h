@@ -71,6 +71,8 @@ class SourceStream {
   // blocks read so far, which tells one block from the next.
   std::span<const unsigned char> block() const { return {block_start_, end_}; }
   std::uint64_t block_number() const { return blocks_; }
+  // The most bytes that a block of the file holds.
+  std::size_t block_size() const { return block_size_; }
 
   // The stores that a rewrite may make past what it writes.
   static constexpr std::size_t kRewriteSpare = 256;
@@ -133,6 +135,7 @@ class SourceStream {
   const unsigned char* memory_ = nullptr;
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
+  std::size_t block_size_ = 0;
   BlockMemory buffer_;
   BlockMemory rewrite_;
   std::size_t rewrite_size_ = 0;
