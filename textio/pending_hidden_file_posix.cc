@@ -58,11 +58,16 @@ void install_handlers() {
   action.sa_handler = remove_pending_hidden;
   action.sa_mask = ending_signals;
   action.sa_flags = SA_RESTART;
+  // One call a signal: the handler goes in, and an ignored signal's SIG_IGN
+  // back (a run under nohup keeps ignoring SIGHUP). Held back meanwhile, an
+  // ignored signal that comes between the two calls is dropped when SIG_IGN
+  // is back, as it would have been.
+  SignalsHeld held;
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction old {};
-    if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, nullptr, &old) == 0 &&
-        old.sa_handler != SIG_IGN)
-      sigaction(signal, &action, nullptr);
+    if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, &action, &old) == 0 &&
+        old.sa_handler == SIG_IGN)
+      sigaction(signal, &old, nullptr);
   }
 }
 
