@@ -104,6 +104,11 @@ void set_up_child(const Child& child) {
                        static_cast<rlim_t>(child.address_space_limit)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
+  if (child.open_file_limit > 0) {
+    const rlimit limit{static_cast<rlim_t>(child.open_file_limit),
+                       static_cast<rlim_t>(child.open_file_limit)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
   if (child.umask >= 0) umask(static_cast<mode_t>(child.umask));
   if (child.unprivileged && geteuid() == 0) {
     const std::vector<gid_t> groups(child.groups.begin(), child.groups.end());
@@ -294,6 +299,30 @@ std::string every_byte() {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
   return bytes;
+}
+
+bool have(const std::string& command) {
+  return std::system(("command -v " + command + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string needs(bool posix, bool root, const char* tool) {
+  if (posix && testing_windows_build()) return "POSIX only";
+  if (root && geteuid() != 0) return "needs root";
+  if (tool != nullptr && !have(tool)) return std::string("needs ") + tool;
+  return {};
+}
+
+std::string needs_own_calls(bool root) {
+  if (auto skip = needs(true, root, "strace"); !skip.empty()) return skip;
+  if (testing_under_emulator()) return "strace would see the emulator's own calls";
+  return {};
+}
+
+Child traced(std::vector<std::string> strace_args) {
+  Child child;
+  child.wrapper = {"strace", "-qq", "-f", "-o", "/dev/null"};
+  child.wrapper.insert(child.wrapper.end(), strace_args.begin(), strace_args.end());
+  return child;
 }
 
 }  // namespace brdtest

@@ -69,6 +69,7 @@ struct Child {
   bool file_size_signal = false;         // with file_size_limit: SIGXFSZ at its default action,
                                          // which ends the run at the write beyond the limit
   long address_space_limit = 0;          // RLIMIT_AS in bytes, as ulimit -v sets it; 0 for no limit
+  long open_file_limit = 0;              // RLIMIT_NOFILE, as ulimit -n sets it; 0 for no limit
   int umask = -1;                        // the umask of the run; -1 keeps the test's own
   bool unprivileged = false;             // run as the user nobody when the test runs as root
   std::vector<unsigned> groups{};        // with unprivileged: nobody's supplementary groups
@@ -156,5 +157,17 @@ inline constexpr unsigned kNobody = 65534;
 
 // Every byte value once, 0x00 to 0xFF.
 std::string every_byte();
+
+// The shell finds `command`.
+bool have(const std::string& command);
+// The skip, if any, of a test that needs a POSIX build (`posix`), root
+// (`root`) or the tool `tool`.
+std::string needs(bool posix, bool root, const char* tool = nullptr);
+// The skip, if any, of a test that reads a run's own system calls under
+// strace (as root, with `root`).
+std::string needs_own_calls(bool root = false);
+// A run under strace with `strace_args` (a fault to inject, say), its log
+// dropped.
+Child traced(std::vector<std::string> strace_args);
 
 }  // namespace brdtest
