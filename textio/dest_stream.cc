@@ -5,15 +5,17 @@
 
 namespace textio {
 
-DestStream::DestStream(const Bytes& name, std::size_t block) : DestStream(nullptr, block) {
-  file_.emplace(name);
+DestStream::DestStream(const Bytes &name, std::size_t block,
+                       const OutputOptions &options)
+    : DestStream(nullptr, block) {
+  file_.emplace(name, options);
   if (!file_->is_open()) {
     failure_ = file_->failure();
     file_.reset();
   }
 }
 
-DestStream::DestStream(Bytes* sink, std::size_t block) : sink_(sink) {
+DestStream::DestStream(Bytes *sink, std::size_t block) : sink_(sink) {
   block = std::max(block, kMinBlock);
   buffer_ = allocate_block(block + kSpare);
   pos_ = buffer_.get();
@@ -24,14 +26,15 @@ DestStream::~DestStream() { discard(); }
 
 void DestStream::flush() {
   const auto held = static_cast<std::size_t>(pos_ - buffer_.get());
-  const std::size_t n = std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
+  const std::size_t n =
+      std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
   if (file_) {
     if (n > 0 && !failed_ && !file_->write(buffer_.get(), n)) {
       failed_ = true;
       failure_ = file_->failure();
     }
   } else if (sink_ != nullptr) {
-    sink_->append({reinterpret_cast<const char*>(buffer_.get()), n});
+    sink_->append({reinterpret_cast<const char *>(buffer_.get()), n});
   }
   std::memmove(buffer_.get(), buffer_.get() + n, held - n);
   pos_ = buffer_.get() + (held - n);
@@ -39,9 +42,11 @@ void DestStream::flush() {
 
 bool DestStream::close() {
   if (is_open()) {
-    while (pos_ != buffer_.get()) flush();
+    while (pos_ != buffer_.get())
+      flush();
     if (file_) {
-      // After a failed write the output is incomplete: it must not replace anything.
+      // After a failed write the output is incomplete: it must not replace
+      // anything.
       if (failed_) {
         file_->discard();
       } else if (!file_->commit()) {
@@ -69,4 +74,4 @@ void DestStream::discard() {
   pos_ = buffer_.get();
 }
 
-}  // namespace textio
+} // namespace textio

@@ -25,7 +25,7 @@ namespace textio {
 // succeeds (see OutputFile): a run that fails or is cut short leaves the
 // earlier file as it was.
 class DestStream {
- public:
+public:
   static constexpr std::size_t kMinBlock = 16;
   // The spare bytes after a block that stores may go on into: a few moves of
   // 64 bytes (see free_space()), as a kernel that puts a byte after each
@@ -35,35 +35,40 @@ class DestStream {
   // Opens the file `name` for writing: a missing file is created, an existing
   // one is replaced by what is written, at the close, in writes of up to
   // `block` bytes. A name holding a NUL byte names no file.
-  explicit DestStream(const Bytes& name, std::size_t block = kBlockSize);
+  explicit DestStream(const Bytes &name, std::size_t block = kBlockSize,
+                      const OutputOptions &options = {});
   // Appends the bytes to `sink` instead of a file (tests, in-memory use), in
   // blocks of `block` bytes, kMinBlock at the least.
-  explicit DestStream(Bytes* sink, std::size_t block = kBlockSize);
+  explicit DestStream(Bytes *sink, std::size_t block = kBlockSize);
   ~DestStream();
-  DestStream(const DestStream&) = delete;
-  DestStream& operator=(const DestStream&) = delete;
+  DestStream(const DestStream &) = delete;
+  DestStream &operator=(const DestStream &) = delete;
 
   bool is_open() const { return file_.has_value() || sink_ != nullptr; }
 
   void put(int ch) {
-    if (ch == '\n') put_byte('\r');
+    if (ch == '\n')
+      put_byte('\r');
     put_byte(static_cast<unsigned char>(ch));
   }
   // Writes `text` as put() would, one character at a time; a short text
   // without a line feed (the replacement of a field, say) in one step.
   void write(std::string_view text) {
-    if (text.size() <= kShortText && text.find('\n') == std::string_view::npos) {
-      unsigned char* out = free_space().data();
+    if (text.size() <= kShortText &&
+        text.find('\n') == std::string_view::npos) {
+      unsigned char *out = free_space().data();
       std::memcpy(out, text.data(), text.size());
       commit(out + text.size());
       return;
     }
-    for (const char c : text) put(c);
+    for (const char c : text)
+      put(c);
   }
   // Stores the bytes as they are, with no line-feed conversion (a fast path
   // that has applied the text-mode rules itself).
-  void write_bytes(const unsigned char* bytes, std::size_t n) {
-    if (n == 0) return;
+  void write_bytes(const unsigned char *bytes, std::size_t n) {
+    if (n == 0)
+      return;
     while (n > static_cast<std::size_t>(end_ - pos_)) {
       const auto part = static_cast<std::size_t>(end_ - pos_);
       std::memcpy(pos_, bytes, part);
@@ -76,16 +81,20 @@ class DestStream {
     pos_ += n;
   }
   void write_bytes(std::string_view bytes) {
-    write_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    write_bytes(reinterpret_cast<const unsigned char *>(bytes.data()),
+                bytes.size());
   }
   // write_bytes() for up to a few hundred bytes that may be read past, up to
   // `readable`: a few moves of a fixed size, the first kUntestedMoves of them
   // with no test of whether they are needed (no branch to guess wrong).
-  void write_short(const unsigned char* bytes, std::size_t n, const unsigned char* readable) {
-    if (n <= kShortRun && readable - bytes >= static_cast<std::ptrdiff_t>(kSpare)) {
-      unsigned char* const out = pos_;
+  void write_short(const unsigned char *bytes, std::size_t n,
+                   const unsigned char *readable) {
+    if (n <= kShortRun &&
+        readable - bytes >= static_cast<std::ptrdiff_t>(kSpare)) {
+      unsigned char *const out = pos_;
       std::memcpy(out, bytes, kUntestedMoves * kMove);
-      for (std::size_t i = kUntestedMoves * kMove; i < n; i += kMove) std::memcpy(out + i, bytes + i, kMove);
+      for (std::size_t i = kUntestedMoves * kMove; i < n; i += kMove)
+        std::memcpy(out + i, bytes + i, kMove);
       pos_ = out + n;
       written_past();
       return;
@@ -93,8 +102,8 @@ class DestStream {
     write_bytes(bytes, n);
   }
   // write_short(), then the byte `last` as it is.
-  void write_short_and(const unsigned char* bytes, std::size_t n, const unsigned char* readable,
-                       unsigned char last) {
+  void write_short_and(const unsigned char *bytes, std::size_t n,
+                       const unsigned char *readable, unsigned char last) {
     write_short(bytes, n, readable);
     put_byte(last);
   }
@@ -102,7 +111,7 @@ class DestStream {
   // stored into as they are (no line-feed conversion). commit() then takes
   // the bytes up to `end`.
   std::span<unsigned char> free_space() { return {pos_, end_ + kSpare}; }
-  void commit(unsigned char* end) {
+  void commit(unsigned char *end) {
     pos_ = end;
     written_past();
   }
@@ -119,28 +128,30 @@ class DestStream {
   // Some write so far has failed.
   bool failed() const { return failed_; }
   // The same, as a flag that stays where it is for the stream's lifetime.
-  const bool& failed_flag() const { return failed_; }
+  const bool &failed_flag() const { return failed_; }
   // Why the file could not be opened (is_open() is false), written or made
   // the output (failed()).
-  const Reason& failure() const { return failure_; }
+  const Reason &failure() const { return failure_; }
   // What the output that close() made could not keep of the earlier file
   // it replaced, and why its folder could not be synced (see
   // OutputFile::not_kept() and unsynced()).
-  const NotKept& not_kept() const { return not_kept_; }
-  const Reason& unsynced() const { return unsynced_; }
+  const NotKept &not_kept() const { return not_kept_; }
+  const Reason &unsynced() const { return unsynced_; }
   // Why the hidden file of an output that failed or was discarded stays
   // behind (see OutputFile::left_behind()).
-  const Reason& left_behind() const { return left_behind_; }
+  const Reason &left_behind() const { return left_behind_; }
 
- private:
+private:
   void put_byte(unsigned char b) {
-    if (pos_ == end_) flush();
+    if (pos_ == end_)
+      flush();
     *pos_++ = b;
   }
   // A store may go on past the block into the spare bytes after it: the
   // block is then written out, and what went past moves to the start.
   void written_past() {
-    while (pos_ > end_) flush();
+    while (pos_ > end_)
+      flush();
   }
   // Writes out the block, or what the buffer holds when it is less; bytes
   // past the block stay, at the start of the buffer. The file is so written
@@ -148,10 +159,11 @@ class DestStream {
   void flush();
 
   std::optional<OutputFile> file_;
-  Bytes* sink_ = nullptr;
+  Bytes *sink_ = nullptr;
   BlockMemory buffer_;
-  unsigned char* pos_ = nullptr;
-  unsigned char* end_ = nullptr;  // the end of the block; after it, kSpare bytes more
+  unsigned char *pos_ = nullptr;
+  unsigned char *end_ =
+      nullptr; // the end of the block; after it, kSpare bytes more
   bool failed_ = false;
   Reason failure_;
   NotKept not_kept_;
@@ -171,4 +183,4 @@ class DestStream {
   static_assert(kShortText <= kSpare, "a short text stays in the spare bytes");
 };
 
-}  // namespace textio
+} // namespace textio

@@ -18,7 +18,7 @@ std::string_view program_name;
 void set_program_name(std::string_view program) { program_name = program; }
 
 void out_of_memory() {
-  remove_pending_hidden_file();
+  remove_pending_hidden_files();
   // No memory to build a line in: the parts are written one after the other.
   if (!program_name.empty()) {
     std::fwrite(program_name.data(), 1, program_name.size(), stderr);

@@ -17,6 +17,23 @@ struct stat;
 
 namespace textio {
 
+class FolderSyncs;
+
+// How many outputs may be open at once: each has a hidden file that the
+// end of a run by a signal or a console event must remove.
+inline constexpr std::size_t kMostOutputsAtOnce = 80;
+
+// How an OutputFile is opened and made final.
+struct OutputOptions {
+  // Nothing is opened where the bytes would go into the file of that name
+  // itself (see would_be_in_place()): a program that writes the output
+  // before it shows its name makes such a one only in its turn.
+  bool hidden_only = false;
+  // The folder of the new file is synced by `syncs`, together with those of
+  // the run's other outputs, not by commit().
+  FolderSyncs* syncs = nullptr;
+};
+
 // The words of a replacement that went wrong in part.
 inline constexpr std::string_view kHiddenFileLeft = "the hidden file could not be removed";
 inline constexpr std::string_view kResultKept =
@@ -62,7 +79,7 @@ class OutputFile {
   // Opens the output `name`; is_open() tells whether that worked. An existing
   // plain file that may not be written is not opened, as it would not be for
   // writing in place.
-  explicit OutputFile(const Bytes& name);
+  explicit OutputFile(const Bytes& name, const OutputOptions& options = {});
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -79,6 +96,8 @@ class OutputFile {
   void discard();
   // The bytes go straight into the file of that name (see above).
   bool in_place() const { return in_place_; }
+  // They would, and so with OutputOptions::hidden_only nothing was opened.
+  bool would_be_in_place() const { return would_be_in_place_; }
   // Why the output could not be opened, or why its last write() or commit()
   // failed.
   const Reason& failure() const { return failure_; }
@@ -137,14 +156,17 @@ class OutputFile {
   // first; false.
   bool record_failure();
   bool in_place_ = false;
+  bool would_be_in_place_ = false;
+  OutputOptions options_;
+  Bytes name_;  // as given, for `options_.syncs`
   Reason failure_;
   NotKept not_kept_;
   Reason unsynced_;
   Reason left_behind_;
 };
 
-// Removes the hidden file of the output being written, if there is one, for
-// a run that must end at once (out of memory). Takes no memory.
-void remove_pending_hidden_file();
+// Removes the hidden files of the outputs being written, for a run that must
+// end at once (out of memory). Takes no memory.
+void remove_pending_hidden_files();
 
 }  // namespace textio

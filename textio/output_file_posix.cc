@@ -17,6 +17,7 @@
 
 #include "textio/attributes.h"
 #include "textio/file_name.h"
+#include "textio/folder_syncs.h"
 #include "textio/output_file.h"
 #include "textio/output_file_hooks.h"
 #include "textio/output_target.h"
@@ -69,7 +70,7 @@ constexpr unsigned kMostLooks = 1000;
 
 }  // namespace
 
-OutputFile::OutputFile(const Bytes& name) {
+OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : options_(options) {
   Target target = find_target_call(name);
   // Another run's rename between two checks: its file is there now, and the
   // next look sees it, unless yet another run's rename comes between again,
@@ -98,6 +99,7 @@ OutputFile::OutputFile(const Bytes& name) {
     open_in_place(name);
     return;
   }
+  if (options.syncs != nullptr) name_.assign(name.view());
 
   install_handlers();
   SignalsHeld held;
@@ -117,7 +119,15 @@ OutputFile::OutputFile(const Bytes& name) {
     }
     return;
   }
-  set_pending_hidden_file(folder_, hidden_.c_str());
+  if (!add_pending_hidden_file(folder_, hidden_.c_str())) {
+    // As many outputs as the handler can remove are open already.
+    remove_hidden();
+    close(fd_);
+    fd_ = -1;
+    hidden_.clear();
+    failure_.code = EMFILE;
+    return;
+  }
   if (replaces) {
     replaces_ = true;
     earlier_uid_ = target.earlier.st_uid;
@@ -182,6 +192,10 @@ int OutputFile::open_hidden(unsigned mode) {
 }
 
 void OutputFile::open_in_place(const Bytes& name) {
+  if (options_.hidden_only) {
+    would_be_in_place_ = true;
+    return;
+  }
   in_place_ = true;
   fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd_ < 0) record_failure();
@@ -235,14 +249,19 @@ bool OutputFile::commit() {
     SignalsHeld held;
     done = done && (renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) == 0 || record_failure());
     if (!done) remove_hidden();
-    set_pending_hidden_file(-1, nullptr);
+    drop_pending_hidden_file(hidden_.c_str());
     hidden_.clear();
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
   // place by then: a failure here is told (unsynced_), and the file stays. A
   // folder opened for the calls on its files alone (O_PATH) cannot be
   // synced at all.
-  if (done && fsync(folder_) != 0 && errno != EBADF) unsynced_ = {.code = errno, .about = kFolderNotSynced};
+  if (done && options_.syncs != nullptr) {
+    unsynced_ = options_.syncs->add(folder_, name_);
+    folder_ = -1;
+  } else if (done && fsync(folder_) != 0 && errno != EBADF) {
+    unsynced_ = {.code = errno, .about = kFolderNotSynced};
+  }
   return done;
 }
 
@@ -252,7 +271,7 @@ void OutputFile::discard() {
   if (hidden_.empty()) return;
   SignalsHeld held;
   remove_hidden();
-  set_pending_hidden_file(-1, nullptr);
+  drop_pending_hidden_file(hidden_.c_str());
   hidden_.clear();
 }
 

@@ -1,7 +1,7 @@
 // OutputFile on Windows: a hidden file made with CREATE_NEW beside the target, ReplaceFile() to take
 // an earlier file's place (keeping its ACL, attributes and streams) or MoveFileEx() to become a new
-// one, and a console control handler that removes the hidden file on Ctrl-C, Ctrl-Break and the
-// closing of the window. Every name goes to the system in UTF-16.
+// one. The console control handler that removes the hidden files on Ctrl-C, Ctrl-Break and the
+// closing of the window is in pending_hidden_file_windows.cc. Every name goes to the system in UTF-16.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
@@ -13,49 +13,11 @@
 #include "textio/file_name.h"
 #include "textio/output_file.h"
 #include "textio/output_file_hooks.h"
+#include "textio/pending_hidden_file.h"
 
 namespace textio {
 
 namespace {
-
-// The hidden file that an interrupt must remove, or empty; a program has one
-// output open at a time. The handler runs on a thread of its own, so the
-// making, renaming and removing of the file are done under this lock.
-std::mutex pending_lock;
-std::wstring pending_hidden;
-
-BOOL WINAPI remove_pending_hidden(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: {
-      // The lock is kept to the end, so that the run cannot rename the file
-      // after it was removed.
-      pending_lock.lock();
-      // The file is open with FILE_SHARE_DELETE: it goes when the process does.
-      if (!pending_hidden.empty()) DeleteFileW(pending_hidden.c_str());
-      ExitProcess(1);
-    }
-    default:
-      return FALSE;
-  }
-}
-
-}  // namespace
-
-void remove_pending_hidden_file() {
-  // Not under the lock: the run that holds it is the one that ends here.
-  if (!pending_hidden.empty()) DeleteFileW(pending_hidden.c_str());
-}
-
-namespace {
-
-void install_handler() {
-  static bool installed = false;
-  if (!installed) installed = SetConsoleCtrlHandler(remove_pending_hidden, TRUE) != 0;
-}
 
 // A name for the hidden file beside `target` that differs from run to run and
 // from try to try: ".NAME.XXXXXX", with NAME cut short where the whole path
@@ -140,15 +102,15 @@ int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
 
 ReplaceFileCall replace_file_call = system_replace_file;
 
-OutputFile::OutputFile(const Bytes& name) {
+OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : options_(options) {
   const OutputPlan plan = decide(name);
   if (plan == OutputPlan::kRefuse) return;
   if (plan == OutputPlan::kInPlace) {
     open_in_place(name);
     return;
   }
-  install_handler();
-  const std::lock_guard<std::mutex> lock(pending_lock);
+  install_handlers();
+  const std::lock_guard<std::mutex> lock(pending_lock());
   const DWORD error = open_hidden();
   if (handle_ != nullptr) return;
   // Only a folder that may not be written is written into in place; any
@@ -210,9 +172,14 @@ DWORD OutputFile::open_hidden() {
     HANDLE handle = CreateFileW(hidden.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
+      if (!add_pending_hidden_file(hidden)) {
+        // As many outputs as the handler can remove are open already.
+        CloseHandle(handle);
+        DeleteFileW(hidden.c_str());
+        return ERROR_TOO_MANY_OPEN_FILES;
+      }
       handle_ = handle;
       hidden_ = hidden;
-      pending_hidden = hidden;
       return 0;
     }
     error = GetLastError();
@@ -222,6 +189,10 @@ DWORD OutputFile::open_hidden() {
 }
 
 void OutputFile::open_in_place(const Bytes&) {
+  if (options_.hidden_only) {
+    would_be_in_place_ = true;
+    return;
+  }
   in_place_ = true;
   replaces_ = false;
   HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -280,7 +251,7 @@ bool OutputFile::commit() {
   const bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
   done = (CloseHandle(handle_) != 0 || record_failure()) && done;
   handle_ = nullptr;
-  const std::lock_guard<std::mutex> lock(pending_lock);
+  const std::lock_guard<std::mutex> lock(pending_lock());
   bool renamed = false;
   done = done && (put_in_place(renamed) || record_failure());
   // A file that its handle could not show, or that took its place by a
@@ -296,7 +267,7 @@ bool OutputFile::commit() {
       remove_hidden();
     }
   }
-  pending_hidden.clear();
+  drop_pending_hidden_file(hidden_);
   hidden_.clear();
   return done;
 }
@@ -341,9 +312,9 @@ void OutputFile::discard() {
   if (handle_ != nullptr) CloseHandle(handle_);
   handle_ = nullptr;
   if (hidden_.empty()) return;
-  const std::lock_guard<std::mutex> lock(pending_lock);
+  const std::lock_guard<std::mutex> lock(pending_lock());
   remove_hidden();
-  pending_hidden.clear();
+  drop_pending_hidden_file(hidden_);
   hidden_.clear();
 }
 

@@ -16,10 +16,11 @@ namespace textio {
 // its reason on standard error.
 struct PassTexts {
   std::string_view cannot_open_source;
-  std::string_view cannot_read_source;  // the source is open, but a read of it failed
-  std::string_view same_file;           // the output would take the place of the source
+  std::string_view
+      cannot_read_source;     // the source is open, but a read of it failed
+  std::string_view same_file; // the output would take the place of the source
   std::string_view cannot_open_dest;
-  std::string_view unfinished;  // the source ended before the filter was done
+  std::string_view unfinished; // the source ended before the filter was done
   std::string_view cannot_write_dest;
   // Why it was unfinished: the file ended, or a Ctrl-Z ended its text.
   std::string_view ended_early;
@@ -28,7 +29,8 @@ struct PassTexts {
 
 // The reasons of the program's own, where no system call failed.
 inline constexpr std::string_view kNoName = "no file name given";
-inline constexpr std::string_view kIsTheOutput = "the output would take its place";
+inline constexpr std::string_view kIsTheOutput =
+    "the output would take its place";
 // Not a failure: said once a run, after an output made from such a source.
 inline constexpr std::string_view kLoneCrsDropped =
     "its lone CRs were dropped, and the lines that they ended run together";
@@ -37,15 +39,17 @@ inline constexpr std::string_view kLoneCrsDropped =
 // cannot be opened, shows why and opens nothing more. Then the filter runs
 // over source() and dest(), and end() ends the pass.
 class Pass {
- public:
-  Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, const PassTexts& texts);
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
+public:
+  // The output is opened with `options`.
+  Pass(const Bytes &source_name, const Bytes &dest_name, Console &console,
+       const PassTexts &texts, const OutputOptions &options = {});
+  Pass(const Pass &) = delete;
+  Pass &operator=(const Pass &) = delete;
 
   // Both files are open.
   bool is_open() const { return dest_.has_value(); }
-  SourceStream& source() { return *source_; }
-  DestStream& dest() { return *dest_; }
+  SourceStream &source() { return *source_; }
+  DestStream &dest() { return *dest_; }
 
   // Closes the source, then makes the output final when the whole source was
   // read, every write succeeded, the dialogue could be written and
@@ -56,16 +60,17 @@ class Pass {
   // folder could not be synced.
   bool end(bool finished);
 
- private:
+private:
   // Shows `message` and, on standard error, `subject` and `reason`.
-  void fail(std::string_view message, std::string_view subject, const Reason& reason);
+  void fail(std::string_view message, std::string_view subject,
+            const Reason &reason);
 
-  const Bytes& source_name_;
-  const Bytes& dest_name_;
-  Console& console_;
-  const PassTexts& texts_;
+  const Bytes &source_name_;
+  const Bytes &dest_name_;
+  Console &console_;
+  const PassTexts &texts_;
   std::optional<SourceStream> source_;
   std::optional<DestStream> dest_;
 };
 
-}  // namespace textio
+} // namespace textio

@@ -17,17 +17,20 @@ namespace {
 // kEndingSignals, as a set; made by install_handlers().
 sigset_t ending_signals;
 
-// The hidden file that a signal must remove, or null, and the folder it is
-// in; a program has one output open at a time. Only the handler reads them;
-// they are set and cleared with the signals blocked, together with the
-// making, renaming or removing of the file.
-std::atomic<const char*> pending_hidden{nullptr};
-std::atomic<int> pending_folder{-1};
+// The hidden files that a signal must remove, each with the folder it is in,
+// one for each output being written; a null name for a free place. Only the
+// handler reads them; they are set and cleared with the signals blocked,
+// together with the making, renaming or removing of the file.
+struct Pending {
+  std::atomic<int> folder{-1};
+  std::atomic<const char*> name{nullptr};
+};
+Pending pending[kMostOutputsAtOnce];
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Async-signal-safe: unlinkat(), signal() and raise() alone.
 extern "C" void remove_pending_hidden(int signal) {
-  remove_pending_hidden_file();
+  remove_pending_hidden_files();
   // The default action, once this handler returns: the end by this signal.
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -35,14 +38,27 @@ extern "C" void remove_pending_hidden(int signal) {
 
 }  // namespace
 
-void remove_pending_hidden_file() {
-  if (const char* name = pending_hidden.load(); name != nullptr) unlinkat(pending_folder.load(), name, 0);
-  pending_hidden.store(nullptr);
+void remove_pending_hidden_files() {
+  for (Pending& file : pending) {
+    if (const char* name = file.name.load(); name != nullptr) unlinkat(file.folder.load(), name, 0);
+    file.name.store(nullptr);
+  }
 }
 
-void set_pending_hidden_file(int folder, const char* name) {
-  pending_folder.store(folder);
-  pending_hidden.store(name);
+bool add_pending_hidden_file(int folder, const char* name) {
+  for (Pending& file : pending) {
+    if (file.name.load() != nullptr) continue;
+    file.folder.store(folder);
+    file.name.store(name);
+    return true;
+  }
+  return false;
+}
+
+void drop_pending_hidden_file(const char* name) {
+  for (Pending& file : pending) {
+    if (file.name.load() == name) file.name.store(nullptr);
+  }
 }
 
 void install_handlers() {

@@ -1,0 +1,44 @@
+// The folders of a run's outputs, synced once at the end of the run rather
+// than once an output.
+#pragma once
+
+#include <cstddef>
+
+#include "textio/bytes.h"
+#include "textio/console.h"
+#include "textio/reason.h"
+
+namespace textio {
+
+// An output is whole or not there from the rename that puts it in place on;
+// its new name reaches the disk with its folder's sync. A run that makes
+// several outputs in one folder syncs the folder once, after the last of
+// them, and so ends with every output on disk, as a sync after each would.
+// (POSIX systems; Windows renames through to the disk and has no folder to
+// sync.)
+class FolderSyncs {
+ public:
+  FolderSyncs() = default;
+  ~FolderSyncs();
+  FolderSyncs(const FolderSyncs&) = delete;
+  FolderSyncs& operator=(const FolderSyncs&) = delete;
+
+  // Takes on the open folder `folder` of the output `name`, just put in its
+  // place; a folder that it holds already is closed. Where it could hold no
+  // more, it syncs the folder at once: the reason when that failed.
+  Reason add(int folder, const Bytes& name);
+  // Syncs each folder once, and tells of each output whose folder could not
+  // be synced why on standard error. False when one could not.
+  bool sync(Console& console);
+
+ private:
+  static constexpr std::size_t kMostFolders = 8;
+  static constexpr std::size_t kMostOutputs = 128;
+  int folders_[kMostFolders] = {};
+  std::size_t folder_count_ = 0;
+  Bytes names_[kMostOutputs];
+  std::size_t folder_of_[kMostOutputs] = {};
+  std::size_t output_count_ = 0;
+};
+
+}  // namespace textio
