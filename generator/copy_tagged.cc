@@ -63,7 +63,7 @@ constexpr auto kSteps = [] {
 std::uint8_t put_tagged(textio::DestStream& d_ptr, int ch, char n, std::uint8_t state) {
   const Step step = kSteps[state][ch];
   d_ptr.put(ch);
-  if (step.tag) d_ptr.put(n);
+  if (step.tag) d_ptr.put_varying(static_cast<unsigned char>(n));
   return step.next;
 }
 
@@ -72,7 +72,7 @@ std::uint8_t put_tagged(textio::DestStream& d_ptr, int ch, char n, std::uint8_t 
 void copy_tagged_plain(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags) {
   // A number still pending goes before the first character, as the rules
   // write it; the end of each copy leaves none pending.
-  if (flags.replace == 1) d_ptr.put(n);
+  if (flags.replace == 1) d_ptr.put_varying(static_cast<unsigned char>(n));
   std::uint8_t state = pack(flags);
   for (;;) {
     const int ch = state == 0 ? textio::copy_to_stop(kPatternStarts, s_ptr, d_ptr) : s_ptr.get();
@@ -104,7 +104,9 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // taken at its first lone CR or LF, and the copy ends there, to be made
 // again over the rest (`line_ends_taken`); it stops before any other byte
 // that the text mode changes. Returns the state after the last character
-// it took.
+// it took. A stream of several outputs (`kShared`) is told where the
+// numbers go.
+template <bool kShared>
 std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
                         TagIndex& index, simd::InsertAfterMarked insert, simd::RewriteLineEnds line_ends,
                         bool& line_ends_taken) {
@@ -118,8 +120,13 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
   const unsigned char* p = start;       // the next byte to look at
   const unsigned char* copied = start;  // every byte before this one is written
   const auto tag_after = [&](const unsigned char* at) {
-    d_ptr.write_short_and(copied, static_cast<std::size_t>(at + 1 - copied), readable,
-                          static_cast<unsigned char>(n));
+    if constexpr (kShared) {
+      d_ptr.write_short_and_varying(copied, static_cast<std::size_t>(at + 1 - copied), readable,
+                                    static_cast<unsigned char>(n));
+    } else {
+      d_ptr.write_short_and(copied, static_cast<std::size_t>(at + 1 - copied), readable,
+                            static_cast<unsigned char>(n));
+    }
     copied = at + 1;
   };
   // The hand-overs from `start` on, and the first of them not before `p`: one
@@ -139,8 +146,11 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
                     "a word's stores stay in the free space");
       while (hand_over - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
              readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
-        d_ptr.commit(insert(d_ptr.free_space().data(), copied, index.tags_of_word(copied),
-                            static_cast<unsigned char>(n)));
+        unsigned char* const out = d_ptr.free_space().data();
+        const std::uint64_t tags = index.tags_of_word(copied);
+        unsigned char* const stored = insert(out, copied, tags, static_cast<unsigned char>(n));
+        if constexpr (kShared) d_ptr.mark_varying_after(out, tags);
+        d_ptr.commit(stored);
         copied += simd::kWordBytes;
       }
       if (hand_over - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
@@ -188,6 +198,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
 
 // The copy over the block, and over the rest of it again once its line ends
 // are taken, as brdpatch's walk goes.
+template <bool kShared>
 std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
                              std::uint8_t state, TagIndex& index,
                              const simd::Implementation& implementation) {
@@ -195,7 +206,7 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
   const simd::InsertAfterMarked insert = implementation.insert_after_marked;
   const simd::RewriteLineEnds line_ends = implementation.rewrite_line_ends;
   bool line_ends_taken = false;
-  do state = copy_block(s_ptr, d_ptr, n, state, index, insert, line_ends, line_ends_taken);
+  do state = copy_block<kShared>(s_ptr, d_ptr, n, state, index, insert, line_ends, line_ends_taken);
   while (line_ends_taken);
   return state;
 }
@@ -207,11 +218,13 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
   // With the plain marking kernel alone, the fast path would be slower than
   // the character-by-character filter it stands for.
   if (&implementation == &simd::kPlainImplementation) return copy_tagged_plain(s_ptr, d_ptr, n, flags);
-  if (flags.replace == 1) d_ptr.put(n);
+  if (flags.replace == 1) d_ptr.put_varying(static_cast<unsigned char>(n));
   std::uint8_t state = pack(flags);
   TagIndex index(implementation.mark_tags);
+  const bool shared = d_ptr.is_shared();
   for (;;) {
-    state = copy_from_block(s_ptr, d_ptr, n, state, index, implementation);
+    state = shared ? copy_from_block<true>(s_ptr, d_ptr, n, state, index, implementation)
+                   : copy_from_block<false>(s_ptr, d_ptr, n, state, index, implementation);
     // One character through the rules: a byte that the text mode changes, or the
     // first character of the next block.
     const int ch = s_ptr.get();
@@ -219,6 +232,14 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
     state = put_tagged(d_ptr, ch, n, state);
   }
   flags = unpack(state);
+}
+
+bool copy_tagged_together(textio::SourceStream& s_ptr, textio::DestStream& d_ptr,
+                          std::span<const unsigned char> numbers, TagFlags& flags,
+                          const simd::Implementation& implementation) {
+  const TagFlags start = flags;
+  copy_tagged(s_ptr, d_ptr, static_cast<char>(numbers[0]), flags, implementation);
+  return flags == start;
 }
 
 }  // namespace brdclone

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "simd/implementation.h"
 #include "textio/dest_stream.h"
@@ -82,6 +83,17 @@ constexpr void tag_step(TagFlags& flags, int ch) {
 // time.
 void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, TagFlags& flags,
                  const simd::Implementation& implementation);
+
+// Writes the copies numbered `numbers`, in this order, in one pass: `d_ptr`
+// is a stream of as many outputs (see DestStream), output i with the value
+// numbers[i] of its varying bytes. Each copy starts in the state that the
+// one before it ended in, the first in `flags`, which end as those of the
+// first copy. True when each copy is as copy_tagged() writes it in its
+// turn: where the source leaves the state as it found it. Otherwise only the
+// first copy is; the others must be made again, from `flags`.
+bool copy_tagged_together(textio::SourceStream& s_ptr, textio::DestStream& d_ptr,
+                          std::span<const unsigned char> numbers, TagFlags& flags,
+                          const simd::Implementation& implementation);
 
 // The same, by the rules alone: a copy up to the next pattern letter, and
 // tag_step() for each character from there until every flag is clear.

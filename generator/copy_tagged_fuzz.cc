@@ -1,12 +1,14 @@
 // Fuzz target: the tagging copy of brdclone over several copies, with the
-// flags carried from one copy to the next.
+// flags carried from one copy to the next, made one by one and together.
 //
 // Input: one byte for the copy count (1 to 9) and the kernel that inserts
 // the numbers, then a PiecedSource (testing/fuzz_input.h).
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generator/copy_tagged.h"
 #include "testing/fuzz_input.h"
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   brdclone::TagFlags flags;
   brdclone::TagFlags filter_flags;  // those of copy_tagged_plain()
   brdclone::TagFlags rule_flags;    // those of tag_step() alone
+  std::vector<std::string> copies;
   for (char n = count; n > '0'; --n) {
     textio::SourceStream s_ptr(bytes, chunk);
     textio::Bytes copy;
@@ -64,6 +67,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without any pattern letter nothing is added.
     if (!has_pattern_letter) require(copy.view() == textio::encoded_text(text));
+    copies.emplace_back(copy.view());
   }
+
+  // Together, as brdclone makes them: as many in one pass as come out alike,
+  // then the rest again.
+  std::vector<unsigned char> numbers;
+  for (char n = count; n > '0'; --n) numbers.push_back(static_cast<unsigned char>(n));
+  brdclone::TagFlags together_flags;
+  for (std::size_t made = 0; made < numbers.size();) {
+    const std::span<const unsigned char> rest = std::span(numbers).subspan(made);
+    std::vector<textio::Bytes> sinks(rest.size());
+    std::vector<textio::SharedOutput> outputs(rest.size());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      outputs[i].sink = &sinks[i];
+      outputs[i].own = rest[i];
+    }
+    textio::SourceStream s_ptr(bytes, chunk);
+    textio::DestStream d_ptr(std::span<textio::SharedOutput>(outputs), textio::DestStream::kMinBlock + chunk);
+    const bool alike = brdclone::copy_tagged_together(s_ptr, d_ptr, rest, together_flags, implementation);
+    require(d_ptr.close());
+    for (std::size_t i = 0; i < (alike ? rest.size() : 1); ++i, ++made)
+      require(sinks[i].view() == copies[made]);
+  }
+  require(together_flags == flags);
   return 0;
 }

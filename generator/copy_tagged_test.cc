@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,76 @@ TEST(CopyTaggedTest, SourcesThatTheFuzzerFoundFaultsIn) {
     EXPECT_EQ(tagged(c.source), c.copy) << "source: " << c.source;
     textio::expect_kernels_mark_alike(&simd::Implementation::mark_tags, simd::mark_bytes<simd::tag_marks_of>,
                                       kTagLookAround, c.source);
+  }
+}
+
+// The copies numbered from `count` down to '1' as brdclone makes them: as
+// many in one pass as copy_tagged_together() makes alike, then the rest
+// again from where they stand, through streams of `block` bytes.
+std::vector<std::string> together(const std::string& source, char count, std::size_t chunk, std::size_t block,
+                                  const simd::Implementation& implementation) {
+  std::vector<unsigned char> numbers;
+  for (char n = count; n > '0'; --n) numbers.push_back(static_cast<unsigned char>(n));
+  std::vector<std::string> copies;
+  TagFlags flags;
+  while (copies.size() < numbers.size()) {
+    const std::span<const unsigned char> rest = std::span(numbers).subspan(copies.size());
+    std::vector<textio::Bytes> sinks(rest.size());
+    std::vector<textio::SharedOutput> outputs(rest.size());
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      outputs[i].sink = &sinks[i];
+      outputs[i].own = rest[i];
+    }
+    textio::SourceStream s_ptr(std::string_view{source}, chunk);
+    textio::DestStream d_ptr(std::span<textio::SharedOutput>(outputs), block);
+    const bool alike = copy_tagged_together(s_ptr, d_ptr, rest, flags, implementation);
+    EXPECT_TRUE(d_ptr.close());
+    for (std::size_t i = 0; i < (alike ? rest.size() : 1); ++i) copies.emplace_back(sinks[i].view());
+  }
+  return copies;
+}
+
+TEST(CopyTaggedTest, CopiesTogetherAreThoseMadeOneByOne) {
+  // Boards that leave the state as they found it, and boards that end inside
+  // a pattern, so that the copies after the first start in another state;
+  // one made of pattern letters only, whose state goes on changing; and a
+  // board of more than a block, with a tag on each edge of its marked parts.
+  std::string long_board;
+  while (long_board.size() < std::size_t{600} * 1024)
+    long_board += "NET N-" + std::string(long_board.size() % 61, 'x') + " /R VCC\r\n";
+  long_board += "GN";
+  const std::string boards[] = {
+      "NET N-CLK /RESET VCC GND\r\n",
+      "x N",
+      "ab/",
+      "x VC",
+      "x GN",
+      "-x N",
+      "CC GND",
+      "VCVCGNGNDD",
+      "N-\x1AN",
+      "a\nb\rc N-",
+      "",
+      long_board,
+  };
+  const simd::Implementation& implementation = *textio::runnable_implementations()[0];
+  for (const std::string& board : boards) {
+    for (const char count : {'1', '2', '3', '9', ':', 'A', '~'}) {
+      // The copies one by one, as the per-copy filter makes them.
+      std::vector<std::string> one_by_one;
+      TagFlags flags;
+      for (char n = count; n > '0'; --n)
+        one_by_one.push_back(tagged_with(copy_tagged_plain, board, 0, n, flags));
+      for (const std::size_t chunk : {0, 7, 64}) {
+        for (const std::size_t block :
+             {textio::DestStream::kMinBlock, std::size_t{100}, textio::kBlockSize}) {
+          if (board.size() > 4096 && (chunk != 0 || count > '9')) continue;
+          EXPECT_EQ(together(board, count, chunk, block, implementation), one_by_one)
+              << "board " << board.substr(0, 40) << ", count " << count << ", pieces of " << chunk
+              << ", blocks of " << block;
+        }
+      }
+    }
   }
 }
 

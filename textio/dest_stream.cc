@@ -5,8 +5,7 @@
 
 namespace textio {
 
-DestStream::DestStream(const Bytes &name, std::size_t block,
-                       const OutputOptions &options)
+DestStream::DestStream(const Bytes& name, std::size_t block, const OutputOptions& options)
     : DestStream(nullptr, block) {
   file_.emplace(name, options);
   if (!file_->is_open()) {
@@ -15,26 +14,63 @@ DestStream::DestStream(const Bytes &name, std::size_t block,
   }
 }
 
-DestStream::DestStream(Bytes *sink, std::size_t block) : sink_(sink) {
+DestStream::DestStream(Bytes* sink, std::size_t block) : sink_(sink) {
   block = std::max(block, kMinBlock);
   buffer_ = allocate_block(block + kSpare);
   pos_ = buffer_.get();
   end_ = pos_ + block;
 }
 
+DestStream::DestStream(std::span<SharedOutput> outputs, std::size_t block) : DestStream(nullptr, block) {
+  outputs_ = outputs;
+  const std::size_t bytes = static_cast<std::size_t>(end_ - buffer_.get()) + kSpare;
+  varying_memory_ = allocate_block(bytes * sizeof(std::uint32_t));
+  varying_ = reinterpret_cast<std::uint32_t*>(varying_memory_.get());
+}
+
 DestStream::~DestStream() { discard(); }
+
+void DestStream::write_shared(std::size_t n) {
+  // The varying bytes among the `n`, and where they are; in locals, which
+  // the byte stores cannot be taken to change.
+  const std::uint32_t* const varying = varying_;
+  const std::size_t in_block = static_cast<std::size_t>(
+      std::lower_bound(varying, varying + varying_count_, static_cast<std::uint32_t>(n)) - varying);
+  unsigned char* const buffer = buffer_.get();
+  bool any_written = false;
+  for (SharedOutput& output : outputs_) {
+    if (output.sink == nullptr && (!output.file || !output.file->is_open() || output.failed)) continue;
+    const unsigned char own = output.own;
+    for (std::size_t i = 0; i < in_block; ++i) buffer[varying[i]] = own;
+    if (output.sink != nullptr) {
+      output.sink->append({reinterpret_cast<const char*>(buffer), n});
+      any_written = true;
+    } else if (n > 0 && !output.file->write(buffer, n)) {
+      output.failed = true;
+    } else {
+      any_written = true;
+    }
+  }
+  // With no output left to write, the pass may end at once.
+  if (!any_written) failed_ = true;
+  // What stays in the buffer moves to its start, as its bytes do.
+  const auto moved = static_cast<std::uint32_t>(n);
+  for (std::size_t i = in_block; i < varying_count_; ++i) varying_[i - in_block] = varying_[i] - moved;
+  varying_count_ -= in_block;
+}
 
 void DestStream::flush() {
   const auto held = static_cast<std::size_t>(pos_ - buffer_.get());
-  const std::size_t n =
-      std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
-  if (file_) {
+  const std::size_t n = std::min(held, static_cast<std::size_t>(end_ - buffer_.get()));
+  if (!outputs_.empty()) {
+    write_shared(n);
+  } else if (file_) {
     if (n > 0 && !failed_ && !file_->write(buffer_.get(), n)) {
       failed_ = true;
       failure_ = file_->failure();
     }
   } else if (sink_ != nullptr) {
-    sink_->append({reinterpret_cast<const char *>(buffer_.get()), n});
+    sink_->append({reinterpret_cast<const char*>(buffer_.get()), n});
   }
   std::memmove(buffer_.get(), buffer_.get() + n, held - n);
   pos_ = buffer_.get() + (held - n);
@@ -42,11 +78,9 @@ void DestStream::flush() {
 
 bool DestStream::close() {
   if (is_open()) {
-    while (pos_ != buffer_.get())
-      flush();
+    while (pos_ != buffer_.get()) flush();
     if (file_) {
-      // After a failed write the output is incomplete: it must not replace
-      // anything.
+      // After a failed write the output is incomplete: it must not replace anything.
       if (failed_) {
         file_->discard();
       } else if (!file_->commit()) {
@@ -60,6 +94,7 @@ bool DestStream::close() {
     }
     file_.reset();
     sink_ = nullptr;
+    outputs_ = {};
   }
   return !failed_;
 }
@@ -71,7 +106,9 @@ void DestStream::discard() {
   }
   file_.reset();
   sink_ = nullptr;
+  outputs_ = {};
   pos_ = buffer_.get();
+  varying_count_ = 0;
 }
 
-} // namespace textio
+}  // namespace textio
