@@ -24,4 +24,15 @@ bool same_file(const Bytes& a, const Bytes& b) {
 #endif
 }
 
+bool is_plain_file(const Bytes& name) {
+  if (!is_file_name(name)) return false;
+#ifdef _WIN32
+  std::error_code error;
+  return std::filesystem::is_regular_file(file_path(name), error);
+#else
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
+}
+
 }  // namespace textio

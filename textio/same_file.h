@@ -9,4 +9,8 @@ namespace textio {
 // would then cut the first to nothing.
 bool same_file(const Bytes& a, const Bytes& b);
 
+// True when `name` leads to a plain file (not a FIFO or a device, say), which
+// can be read from its start again.
+bool is_plain_file(const Bytes& name);
+
 }  // namespace textio

@@ -23,14 +23,13 @@ namespace {
 // Reads up to `n` bytes, what the file holds now: a FIFO's writer may stay
 // after the end marker, and a read that waited for a whole block would wait
 // for it. The number of bytes read, 0 at the end, or -1 after an error.
-long read_some(std::FILE *file, unsigned char *into, std::size_t n) {
+long read_some(std::FILE* file, unsigned char* into, std::size_t n) {
 #ifdef _WIN32
   return _read(_fileno(file), into, static_cast<unsigned>(n));
 #else
   for (;;) {
     const ssize_t got = read(fileno(file), into, n);
-    if (got >= 0 || errno != EINTR)
-      return static_cast<long>(got);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
   }
 #endif
 }
@@ -39,22 +38,21 @@ long read_some(std::FILE *file, unsigned char *into, std::size_t n) {
 // that finds its end) where it is a plain file smaller than a block. A small
 // board's run then takes its few pages from the heap, not whole blocks of
 // fresh memory that each fault in page by page.
-std::size_t block_size_for(std::FILE *file) {
+std::size_t block_size_for(std::FILE* file, bool& plain) {
 #ifdef _WIN32
   struct _stat64 st {};
-  const bool plain =
-      _fstat64(_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+  plain = _fstat64(_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 #else
   struct stat st {};
-  const bool plain = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  plain = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
 #endif
   const auto size = static_cast<std::uint64_t>(plain ? st.st_size : kBlockSize);
   return size < kBlockSize ? static_cast<std::size_t>(size) + 1 : kBlockSize;
 }
 
-} // namespace
+}  // namespace
 
-SourceStream::SourceStream(const Bytes &name) {
+SourceStream::SourceStream(const Bytes& name) {
   if (!is_file_name(name)) {
     failure_.text = kNulInName;
     return;
@@ -64,14 +62,13 @@ SourceStream::SourceStream(const Bytes &name) {
     failure_.code = last_stdio_error();
     return;
   }
-  // The stream does its own buffering; the C library's would copy every block
-  // twice.
+  // The stream does its own buffering; the C library's would copy every block twice.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   // Every buffer of the pass is had before its output is opened: memory that
   // runs out later would end the run with a hidden file to clean up. The
   // rewrite space is untouched, and takes no memory, while a board has CR LF
   // line ends.
-  block_size_ = block_size_for(file_);
+  block_size_ = block_size_for(file_, plain_);
   buffer_ = allocate_block(block_size_);
   rewrite_size_ = 2 * block_size_ + kRewriteSpare;
   rewrite_ = allocate_block(rewrite_size_);
@@ -82,21 +79,21 @@ SourceStream::SourceStream(const Bytes &name) {
 
 SourceStream::SourceStream(std::string_view text, std::size_t chunk)
     : in_memory_(true),
-      memory_(reinterpret_cast<const unsigned char *>(text.data())),
+      memory_(reinterpret_cast<const unsigned char*>(text.data())),
       memory_end_(memory_ + text.size()),
-      chunk_(chunk == 0 ? text.size() : chunk), block_size_(chunk_) {}
+      chunk_(chunk == 0 ? text.size() : chunk),
+      block_size_(chunk_) {}
 
 SourceStream::~SourceStream() { close(); }
 
 void SourceStream::close() {
-  if (file_ != nullptr)
-    std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   in_memory_ = false;
   stop();
 }
 
-unsigned char *SourceStream::rewrite_space(std::size_t n) {
+unsigned char* SourceStream::rewrite_space(std::size_t n) {
   const std::size_t size = 2 * n + kRewriteSpare;
   if (size > rewrite_size_) {
     // Kept for the blocks after this one: a file with such line ends has
@@ -114,7 +111,7 @@ void SourceStream::take_rewritten(std::size_t n) {
   rewritten_ = true;
 }
 
-void SourceStream::note_cr_at(const unsigned char *at) {
+void SourceStream::note_cr_at(const unsigned char* at) {
   if (at + 1 == end_) {
     cr_at_block_end_ = true;
   } else {
@@ -130,8 +127,7 @@ bool SourceStream::refill() {
   }
   if (!ended_ && in_memory_ && memory_ != memory_end_) {
     pos_ = block_start_ = memory_;
-    end_ = memory_ +
-           std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));
+    end_ = memory_ + std::min(chunk_, static_cast<std::size_t>(memory_end_ - memory_));
     memory_ = end_;
     ++blocks_;
     took_block();
@@ -159,21 +155,18 @@ bool SourceStream::refill() {
 }
 
 void SourceStream::took_block() {
-  // A CR at the end of the block before is lone unless this one starts with an
-  // LF.
-  if (cr_at_block_end_ && *pos_ != '\n')
-    dropped_lone_cr_ = true;
+  // A CR at the end of the block before is lone unless this one starts with an LF.
+  if (cr_at_block_end_ && *pos_ != '\n') dropped_lone_cr_ = true;
   cr_at_block_end_ = false;
 }
 
 int SourceStream::stop() {
   // A CR at the very end of the text ends no CR LF.
-  if (cr_at_block_end_)
-    dropped_lone_cr_ = true;
+  if (cr_at_block_end_) dropped_lone_cr_ = true;
   cr_at_block_end_ = false;
   ended_ = true;
   pos_ = end_ = block_start_ = nullptr;
   return kEnd;
 }
 
-} // namespace textio
+}  // namespace textio

@@ -73,6 +73,9 @@ class SourceStream {
   std::uint64_t block_number() const { return blocks_; }
   // The most bytes that a block of the file holds.
   std::size_t block_size() const { return block_size_; }
+  // The file is a plain file (not a FIFO or a device, say), which could be
+  // read again from its start.
+  bool is_plain_file() const { return plain_; }
 
   // The stores that a rewrite may make past what it writes.
   static constexpr std::size_t kRewriteSpare = 256;
@@ -136,6 +139,7 @@ class SourceStream {
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
   std::size_t block_size_ = 0;
+  bool plain_ = false;
   BlockMemory buffer_;
   BlockMemory rewrite_;
   std::size_t rewrite_size_ = 0;
