@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "generator/tag_index.h"
 #include "simd/implementation.h"
@@ -234,12 +235,73 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
   flags = unpack(state);
 }
 
+namespace {
+
+// A character after which the tagging state is the same, whatever it was
+// before: any but a letter of the runs. A CR is none, as the text drops it.
+constexpr bool sets_the_state(unsigned char c) {
+  return !simd::is_letter_of_a_run(c) && c != simd::kCarriageReturn;
+}
+
+// The state that the text of `last` (a source's last bytes) ends in, from
+// its last character that sets the state; false when it holds none, or its
+// text ended at a Ctrl-Z.
+bool state_at_the_end(std::span<const unsigned char> last, TagFlags& flags) {
+  std::size_t from = last.size();
+  while (from > 0 && !sets_the_state(last[from - 1])) --from;
+  if (from == 0 || last[from - 1] == simd::kCtrlZ) return false;
+  TagFlags state;
+  for (std::size_t i = from - 1; i < last.size(); ++i) {
+    if (last[i] != simd::kCarriageReturn) tag_step(state, last[i]);
+  }
+  state.replace = 0;  // the number is written after its character
+  flags = state;
+  return true;
+}
+
+// The bytes of `block` up to its first character that sets the state, that
+// one included, as they stand in the file; empty where it holds none, or its
+// text ends first.
+std::string_view start_of(std::span<const unsigned char> block) {
+  std::size_t to = 0;
+  while (to < block.size() && !sets_the_state(block[to])) ++to;
+  if (to == block.size() || block[to] == simd::kCtrlZ) return {};
+  return {reinterpret_cast<const char*>(block.data()), to + 1};
+}
+
+// `text`, a source's bytes, tagged with the number `n` from `flags`.
+textio::Bytes tagged(std::string_view text, TagFlags flags, unsigned char n) {
+  textio::SourceStream s_ptr(text);
+  textio::Bytes copy;
+  textio::DestStream d_ptr(&copy, textio::DestStream::kMinBlock);
+  copy_tagged_plain(s_ptr, d_ptr, static_cast<char>(n), flags);
+  d_ptr.close();
+  return copy;
+}
+
+}  // namespace
+
 bool copy_tagged_together(textio::SourceStream& s_ptr, textio::DestStream& d_ptr,
                           std::span<const unsigned char> numbers, TagFlags& flags,
                           const simd::Implementation& implementation) {
-  const TagFlags start = flags;
+  const TagFlags first = flags;
+  TagFlags later = flags;
+  unsigned char last[64];
+  const std::size_t ends = numbers.size() > 1 ? s_ptr.read_last(last) : 0;
+  // The starts of the copies after the first, where they start in another
+  // state: each its own, in the place of the first copy's.
+  const std::string_view start = ends > 0 && state_at_the_end({last, ends}, later) && !(later == first)
+                                     ? start_of(s_ptr.unread())
+                                     : std::string_view{};
+  if (!start.empty()) {
+    const std::size_t first_start = tagged(start, first, numbers[0]).size();
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+      d_ptr.start_output_with(i, tagged(start, later, numbers[i]).view(), first_start);
+  } else {
+    later = first;
+  }
   copy_tagged(s_ptr, d_ptr, static_cast<char>(numbers[0]), flags, implementation);
-  return flags == start;
+  return flags == later;
 }
 
 }  // namespace brdclone

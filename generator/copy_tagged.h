@@ -88,9 +88,14 @@ void copy_tagged(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n,
 // is a stream of as many outputs (see DestStream), output i with the value
 // numbers[i] of its varying bytes. Each copy starts in the state that the
 // one before it ended in, the first in `flags`, which end as those of the
-// first copy. True when each copy is as copy_tagged() writes it in its
-// turn: where the source leaves the state as it found it. Otherwise only the
-// first copy is; the others must be made again, from `flags`.
+// first copy. The copies after the first start in the state that the
+// source's last bytes leave, and differ from the first only up to its first
+// character after which the state is the same whatever it was before: each
+// takes a start of its own up to there. True when each copy is as
+// copy_tagged() writes it in its turn. Otherwise (the source's end could not
+// tell its state, or its text ended at a Ctrl-Z before it, or the source
+// changed) only the first copy is; the others must be made again, from
+// `flags`.
 bool copy_tagged_together(textio::SourceStream& s_ptr, textio::DestStream& d_ptr,
                           std::span<const unsigned char> numbers, TagFlags& flags,
                           const simd::Implementation& implementation);

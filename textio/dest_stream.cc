@@ -42,14 +42,23 @@ void DestStream::write_shared(std::size_t n) {
     if (output.sink == nullptr && (!output.file || !output.file->is_open() || output.failed)) continue;
     const unsigned char own = output.own;
     for (std::size_t i = 0; i < in_block; ++i) buffer[varying[i]] = own;
+    // An output with a start of its own takes it in the place of the
+    // stream's first bytes.
+    const std::size_t skipped = std::min(output.skip, n);
+    output.skip -= skipped;
+    const std::string_view head = output.head.view();
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer) + skipped, n - skipped);
     if (output.sink != nullptr) {
-      output.sink->append({reinterpret_cast<const char*>(buffer), n});
+      output.sink->append(head);
+      output.sink->append(bytes);
       any_written = true;
-    } else if (n > 0 && !output.file->write(buffer, n)) {
+    } else if (!output.file->write(reinterpret_cast<const unsigned char*>(head.data()), head.size()) ||
+               !output.file->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
       output.failed = true;
     } else {
       any_written = true;
     }
+    output.head.clear();
   }
   // With no output left to write, the pass may end at once.
   if (!any_written) failed_ = true;

@@ -21,6 +21,9 @@ struct SharedOutput {
   Bytes* sink = nullptr;           // or the bytes appended here (tests, in-memory use)
   unsigned char own = 0;           // its value of the varying bytes
   bool failed = false;             // a write to it failed: file->failure() tells why
+  // Its own start: `head` in the place of the stream's first `skip` bytes.
+  Bytes head;
+  std::size_t skip = 0;
 };
 
 // Writes a file in the text mode of DOS-family systems: each line feed is
@@ -64,6 +67,12 @@ class DestStream {
   bool is_open() const { return file_.has_value() || sink_ != nullptr || !outputs_.empty(); }
   // The stream writes several outputs, with varying bytes.
   bool is_shared() const { return varying_ != nullptr; }
+  // Output `i` of several starts with `head` in the place of the first
+  // `skip` bytes of the stream. Said before anything is written.
+  void start_output_with(std::size_t i, std::string_view head, std::size_t skip) {
+    outputs_[i].head.assign(head);
+    outputs_[i].skip = skip;
+  }
 
   void put(int ch) {
     if (ch == '\n') put_byte('\r');

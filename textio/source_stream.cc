@@ -79,12 +79,44 @@ SourceStream::SourceStream(const Bytes& name) {
 
 SourceStream::SourceStream(std::string_view text, std::size_t chunk)
     : in_memory_(true),
-      memory_(reinterpret_cast<const unsigned char*>(text.data())),
+      memory_begin_(reinterpret_cast<const unsigned char*>(text.data())),
+      memory_(memory_begin_),
       memory_end_(memory_ + text.size()),
       chunk_(chunk == 0 ? text.size() : chunk),
-      block_size_(chunk_) {}
+      block_size_(chunk_) {
+  // The first piece is there at once, as a file's first block is.
+  refill();
+}
 
 SourceStream::~SourceStream() { close(); }
+
+std::size_t SourceStream::read_last(std::span<unsigned char> into) const {
+  if (memory_begin_ != nullptr) {
+    const std::size_t n = std::min(into.size(), static_cast<std::size_t>(memory_end_ - memory_begin_));
+    std::copy(memory_end_ - n, memory_end_, into.data());
+    return n;
+  }
+  if (file_ == nullptr || !plain_) return 0;
+  const int fd = fileno(file_);
+#ifdef _WIN32
+  struct _stat64 st {};
+  if (_fstat64(fd, &st) != 0) return 0;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, into.size()));
+  const __int64 at = _telli64(fd);
+  long got = -1;
+  if (at >= 0 && _lseeki64(fd, static_cast<__int64>(size - n), SEEK_SET) >= 0)
+    got = _read(fd, into.data(), static_cast<unsigned>(n));
+  if (at < 0 || _lseeki64(fd, at, SEEK_SET) < 0) return 0;
+#else
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return 0;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, into.size()));
+  const ssize_t got = pread(fd, into.data(), n, static_cast<off_t>(size - n));
+#endif
+  return got == static_cast<long>(n) ? n : 0;
+}
 
 void SourceStream::close() {
   if (file_ != nullptr) std::fclose(file_);

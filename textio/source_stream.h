@@ -76,6 +76,10 @@ class SourceStream {
   // The file is a plain file (not a FIFO or a device, say), which could be
   // read again from its start.
   bool is_plain_file() const { return plain_; }
+  // Reads the last bytes of a plain file (or of the text in memory) into
+  // `into`, as they stand, without moving the stream: as many as fit, fewer
+  // where the file is smaller. The count, 0 when they cannot be read.
+  std::size_t read_last(std::span<unsigned char> into) const;
 
   // The stores that a rewrite may make past what it writes.
   static constexpr std::size_t kRewriteSpare = 256;
@@ -135,6 +139,7 @@ class SourceStream {
   std::FILE* file_ = nullptr;
   // The text not yet handed out, when reading from memory.
   bool in_memory_ = false;
+  const unsigned char* memory_begin_ = nullptr;
   const unsigned char* memory_ = nullptr;
   const unsigned char* memory_end_ = nullptr;
   std::size_t chunk_ = 0;
