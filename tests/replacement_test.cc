@@ -90,6 +90,11 @@ class ReplacementTest : public ProgramTest {
   // Runs `undo` when the test ends, the last one first.
   void at_end(std::function<void()> undo) { undo_.push_back(std::move(undo)); }
 
+  // The system calls that a run of `program` with `replies` makes under
+  // strace, each as its name and its count among the calls of that name.
+  std::vector<std::pair<std::string, int>> calls_of_a_run(const std::string& program,
+                                                          const std::string& replies);
+
   // `runs` runs of `program` at once on "board.brd", `rounds` times: every
   // one finishes with the dialogue of a run that succeeds, and the output is
   // one run's whole result, alone with the board in the folder.
@@ -207,6 +212,21 @@ struct StraceLog {
   }
   std::vector<std::string> lines;
 };
+
+std::vector<std::pair<std::string, int>> ReplacementTest::calls_of_a_run(const std::string& program,
+                                                                         const std::string& replies) {
+  const filesystem::path log = dir().string() + ".strace";
+  run(program, replies, Stdin::kReplies, Stdout::kCaptured,
+      Child{.wrapper = {"strace", "-qq", "-o", log.string()}});
+  std::map<std::string, int> made;
+  std::vector<std::pair<std::string, int>> calls;
+  for (const std::string& line : StraceLog(log).lines) {
+    const std::string call = line.substr(0, line.find('('));
+    if (call.empty() || call.find(' ') != std::string::npos) continue;
+    calls.emplace_back(call, ++made[call]);
+  }
+  return calls;
+}
 
 // The number of `call` calls (close, write) that a run makes up to the first
 // one on its output: the hidden file, or (`in_place`) the output itself.
@@ -1013,16 +1033,7 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.path);
     write_board_and_earlier(program);
-    const filesystem::path log = dir().string() + ".strace";
-    run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-        Child{.wrapper = {"strace", "-qq", "-o", log.string()}});
-    std::map<std::string, int> made;  // the calls of each kind, as the trial run made them
-    std::vector<std::pair<std::string, int>> calls;
-    for (const std::string& line : StraceLog(log).lines) {
-      const std::string call = line.substr(0, line.find('('));
-      if (call.empty() || call.find(' ') != std::string::npos) continue;
-      calls.emplace_back(call, ++made[call]);
-    }
+    const auto calls = calls_of_a_run(program.path, program.replies("board.brd"));
     ASSERT_GT(calls.size(), 10U);
     int signalled = 0;
     for (const auto& [call, nth] : calls) {
@@ -1052,16 +1063,7 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
     for (const std::string& copy : copies) write_file(copy, kEarlier);
   };
   write_earlier();
-  const filesystem::path log = dir().string() + ".strace";
-  run(BRDCLONE_PATH, "board.brd\n3\n", Stdin::kReplies, Stdout::kCaptured,
-      Child{.wrapper = {"strace", "-qq", "-o", log.string()}});
-  std::map<std::string, int> made;
-  std::vector<std::pair<std::string, int>> calls;
-  for (const std::string& line : StraceLog(log).lines) {
-    const std::string call = line.substr(0, line.find('('));
-    if (call.empty() || call.find(' ') != std::string::npos) continue;
-    calls.emplace_back(call, ++made[call]);
-  }
+  const auto calls = calls_of_a_run(BRDCLONE_PATH, "board.brd\n3\n");
   ASSERT_GT(calls.size(), 10U);
   int signalled = 0;
   for (const auto& [call, nth] : calls) {
