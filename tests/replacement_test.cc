@@ -877,11 +877,11 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
   if (!have("strace")) GTEST_SKIP() << "needs strace";
   // As on a file system that takes no ACL, where every attribute is
   // refused; and where the earlier file's attributes cannot be listed or
-  // read, so that its ACL is not known.
+  // read (through its descriptor), so that its ACL is not known.
   const struct {
     const char* call;
     int error;
-  } faults[] = {{"fsetxattr", EOPNOTSUPP}, {"listxattr", EIO}, {"getxattr", EIO}};
+  } faults[] = {{"fsetxattr", EOPNOTSUPP}, {"flistxattr", EIO}, {"fgetxattr", EIO}};
   for (const Program& program : kPrograms) {
     for (const auto& fault : faults) {
       SCOPED_TRACE(program.path + ", " + fault.call);
@@ -1212,8 +1212,15 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
   static_assert(kDepth * 201 > PATH_MAX);
   DeepFolder deep(dir(), part, kDepth);
   for (int i = 1; i < kDepth; ++i) ASSERT_EQ(symlinkat((part + "/link").c_str(), deep.at(i), "link"), 0);
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
+  // With /proc, and (as root, in a mount namespace of the run's own)
+  // without it, so that no path through an open folder is there either.
+  Child without_proc{.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                 "mount -t tmpfs none /proc && exec \"$0\" \"$@\""}};
+  const bool can_hide_proc = needs(true, true, "unshare").empty() && !testing_under_emulator();
+  for (const auto& [program, proc] : {std::pair{kPrograms[0], true}, std::pair{kPrograms[1], true},
+                                      std::pair{kPrograms[0], false}, std::pair{kPrograms[1], false}}) {
+    SCOPED_TRACE(program.path + (proc ? "" : ", without /proc"));
+    if (!proc && !can_hide_proc) continue;
     write_file("board.brd", kBoard);
     deep.write("real.brd", kEarlier);
     ASSERT_EQ(symlinkat("real.brd", deep.at(kDepth), "link"), 0);
@@ -1231,7 +1238,8 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
     };
     const bool noted =
         note(deep.at(kDepth), "real.brd", "own") && note(AT_FDCWD, path("real.brd").c_str(), "namesake");
-    const Outcome result = run(program.path, program.replies("board.brd"));
+    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               proc ? Child{} : without_proc);
     EXPECT_EQ(result.console, program.console()) << result.reasons;
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(deep.read("real.brd"), made_by(program));

@@ -6,6 +6,12 @@
 
 namespace textio {
 
+// A file whose attributes are read: by the open file `fd`, or else by `path`.
+struct AttributesOf {
+  const char* path = nullptr;
+  int fd = -1;
+};
+
 // Gives the file `fd` the extended attributes of the file `from` (its ACL is
 // one of them), those that the process may read and set. What `fd` has and
 // `from` has not (a default ACL of the folder, say) it drops. Returns why an
@@ -14,6 +20,6 @@ namespace textio {
 // mode with an ACL are its mask, and would give the owning group what its
 // ACL entry did not, so they become that entry's; where the ACL could not
 // even be read, that entry is not known, and they become none.
-Reason copy_attributes(const char* from, int fd, unsigned& mode);
+Reason copy_attributes(AttributesOf from, int fd, unsigned& mode);
 
 }  // namespace textio

@@ -15,19 +15,18 @@ namespace textio {
 namespace {
 
 #ifdef __linux__
-// The names of the extended attributes of a file, of `path` or of the open
-// file `fd` when `path` is null, as the system lists them: each one ended by
-// a NUL. False, with errno, when they could not be listed; a file system
-// without extended attributes lists none.
-bool attribute_names(const char* path, int fd, Bytes& list) {
+// The names of the extended attributes of the file `of`, as the system
+// lists them: each one ended by a NUL. False, with errno, when they could
+// not be listed; a file system without extended attributes lists none.
+bool attribute_names(AttributesOf of, Bytes& list) {
   list.clear();
   for (;;) {
-    const ssize_t size = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+    const ssize_t size = of.fd >= 0 ? flistxattr(of.fd, nullptr, 0) : listxattr(of.path, nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     if (size == 0) return true;
     list.resize(static_cast<std::size_t>(size));
-    const ssize_t got = path != nullptr ? listxattr(path, list.data(), list.size())
-                                        : flistxattr(fd, list.data(), list.size());
+    const ssize_t got = of.fd >= 0 ? flistxattr(of.fd, list.data(), list.size())
+                                   : listxattr(of.path, list.data(), list.size());
     if (got >= 0) {
       list.resize(static_cast<std::size_t>(got));
       return true;
@@ -83,7 +82,7 @@ int owning_group_permissions(std::string_view acl) {
 // mode with an ACL are its mask, and would give the owning group what its
 // ACL entry did not, so they become that entry's; where the ACL could not
 // even be read, that entry is not known, and they become none.
-Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int fd,
+Reason copy_attributes([[maybe_unused]] AttributesOf from, [[maybe_unused]] int fd,
                        [[maybe_unused]] unsigned& mode) {
   Reason not_kept;
 #ifdef __linux__
@@ -92,22 +91,25 @@ Reason copy_attributes([[maybe_unused]] const char* from, [[maybe_unused]] int f
     if (not_kept.empty()) not_kept.code = error;
   };
   Bytes wanted;
-  if (!attribute_names(from, -1, wanted)) {
+  if (!attribute_names(from, wanted)) {
     note(errno);
     mode &= ~070U;
   }
   Bytes present;
-  if (!attribute_names(nullptr, fd, present)) note(errno);
+  if (!attribute_names({.fd = fd}, present)) note(errno);
   const char* name = nullptr;
   for (std::size_t at = 0; next_name(present, at, name);) {
     if (!lists_name(wanted, name) && fremovexattr(fd, name) != 0) note(errno);
   }
   Bytes value;
   for (std::size_t at = 0; next_name(wanted, at, name);) {
-    ssize_t got = getxattr(from, name, nullptr, 0);
+    const auto get = [&](char* into, std::size_t size) {
+      return from.fd >= 0 ? fgetxattr(from.fd, name, into, size) : getxattr(from.path, name, into, size);
+    };
+    ssize_t got = get(nullptr, 0);
     if (got >= 0) {
       value.resize(static_cast<std::size_t>(got) + 1);
-      got = getxattr(from, name, value.data(), value.size());
+      got = get(value.data(), value.size());
     }
     if (got < 0) {
       // Gone since it was listed, it is no attribute of the earlier file.

@@ -145,6 +145,8 @@ class OutputFile {
   unsigned earlier_uid_ = 0;
   unsigned earlier_gid_ = 0;
   unsigned earlier_mode_ = 0;
+  unsigned long long earlier_device_ = 0;  // which file it was, to take its
+  unsigned long long earlier_inode_ = 0;   // attributes from that file alone
   // Gives the hidden file the owner, attributes and mode of the earlier one.
   void take_on_earlier();
 #endif

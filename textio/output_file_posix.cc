@@ -133,6 +133,8 @@ OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : option
     earlier_uid_ = target.earlier.st_uid;
     earlier_gid_ = target.earlier.st_gid;
     earlier_mode_ = target.earlier.st_mode & 07777;
+    earlier_device_ = target.earlier.st_dev;
+    earlier_inode_ = target.earlier.st_ino;
   }
 }
 
@@ -150,8 +152,16 @@ void OutputFile::take_on_earlier() {
     // user who ran the program, as cp drops them too.
     mode &= ~static_cast<unsigned>(S_ISUID | S_ISGID);
   }
-  // The earlier file by a path that a call takes: where the links' joined
-  // text is too long, through the open folder.
+  // The earlier file's attributes by a descriptor of it, as cp takes them
+  // from the file it reads: nothing to find again by a name, however long
+  // the links' joined text. Where it may not be read (a file the process may
+  // only write), by a path that a call takes: where that text is too long,
+  // through the open folder.
+  const int earlier =
+      openat(folder_, base_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened {};
+  const bool by_descriptor = earlier >= 0 && fstat(earlier, &opened) == 0 &&
+                             opened.st_dev == earlier_device_ && opened.st_ino == earlier_inode_;
   Bytes path(target_.view());
   if (path.size() >= PATH_MAX) {
     path.assign("/proc/self/fd/");
@@ -159,7 +169,9 @@ void OutputFile::take_on_earlier() {
     path.push_back('/');
     path.append(base_);
   }
-  Reason attributes = copy_attributes(path.c_str(), fd_, mode);
+  Reason attributes = by_descriptor ? copy_attributes({.fd = earlier}, fd_, mode)
+                                    : copy_attributes({.path = path.c_str()}, fd_, mode);
+  if (earlier >= 0) close(earlier);
   if (!attributes.empty()) {
     attributes.about = kAttributesNotKept;
     not_kept_.add(attributes);
