@@ -57,7 +57,7 @@ Reason FolderSyncs::add(int folder, const Bytes& name) {
     // The folder is held for other outputs; this one's name is synced now.
     return sync_folder(folders_[at]);
   }
-  names_[output_count_].assign(name.view());
+  names_[output_count_] = &name;
   folder_of_[output_count_++] = at;
   return {};
 #endif
@@ -71,7 +71,7 @@ bool FolderSyncs::sync(Console& console) {
     if (why.empty()) continue;
     synced = false;
     for (std::size_t i = 0; i < output_count_; ++i) {
-      if (folder_of_[i] == f) console.explain(names_[i], why);
+      if (folder_of_[i] == f) console.explain(*names_[i], why);
     }
   }
 #else

@@ -25,7 +25,9 @@ class FolderSyncs {
 
   // Takes on the open folder `folder` of the output `name`, just put in its
   // place; a folder that it holds already is closed. Where it could hold no
-  // more, it syncs the folder at once: the reason when that failed.
+  // more, it syncs the folder at once: the reason when that failed. `name`
+  // must last as long as this; nothing is allocated, as the output is in
+  // place already.
   Reason add(int folder, const Bytes& name);
   // Syncs each folder once, and tells of each output whose folder could not
   // be synced why on standard error. False when one could not.
@@ -36,7 +38,7 @@ class FolderSyncs {
   static constexpr std::size_t kMostOutputs = 128;
   int folders_[kMostFolders] = {};
   std::size_t folder_count_ = 0;
-  Bytes names_[kMostOutputs];
+  const Bytes* names_[kMostOutputs] = {};
   std::size_t folder_of_[kMostOutputs] = {};
   std::size_t output_count_ = 0;
 };

@@ -30,7 +30,8 @@ struct OutputOptions {
   // before it shows its name makes such a one only in its turn.
   bool hidden_only = false;
   // The folder of the new file is synced by `syncs`, together with those of
-  // the run's other outputs, not by commit().
+  // the run's other outputs, not by commit(). The output's name must then
+  // last as long as `syncs`, which tells it when the sync fails.
   FolderSyncs* syncs = nullptr;
 };
 
@@ -160,7 +161,7 @@ class OutputFile {
   bool in_place_ = false;
   bool would_be_in_place_ = false;
   OutputOptions options_;
-  Bytes name_;  // as given, for `options_.syncs`
+  const Bytes* name_ = nullptr;  // as given, for `options_.syncs`
   Reason failure_;
   NotKept not_kept_;
   Reason unsynced_;

@@ -99,7 +99,7 @@ OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : option
     open_in_place(name);
     return;
   }
-  if (options.syncs != nullptr) name_.assign(name.view());
+  name_ = &name;
 
   install_handlers();
   SignalsHeld held;
@@ -269,7 +269,7 @@ bool OutputFile::commit() {
   // folder opened for the calls on its files alone (O_PATH) cannot be
   // synced at all.
   if (done && options_.syncs != nullptr) {
-    unsynced_ = options_.syncs->add(folder_, name_);
+    unsynced_ = options_.syncs->add(folder_, *name_);
     folder_ = -1;
   } else if (done && fsync(folder_) != 0 && errno != EBADF) {
     unsynced_ = {.code = errno, .about = kFolderNotSynced};
