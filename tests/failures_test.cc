@@ -4,12 +4,14 @@
 // call), exit status 1, and the folder left as it was, an earlier output
 // included.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -334,6 +336,58 @@ TEST_F(FailuresTest, ReasonStartsALineOfItsOwnWhereBothStreamsMeet) {
       EXPECT_EQ(result.status, 1);
     }
   }
+}
+
+TEST_F(FailuresTest, AllocationThatFailsAtAnyPointReplacesNothing) {
+  // Each allocation of a run in turn fails, as a heap that runs out there
+  // would: the blocks, and the small ones once the hidden file is there (the
+  // earlier output's attribute names and values). The run succeeds, or says
+  // so and leaves the folder as it was, with no hidden file.
+#ifndef FAIL_ALLOCATION_PATH
+  GTEST_SKIP() << "the sanitizers' allocator takes the place of the C library's";
+#else
+  if (testing_windows_build() || testing_under_emulator())
+    GTEST_SKIP() << "the library is this machine's own";
+  const std::string preload = std::string("LD_PRELOAD=") + FAIL_ALLOCATION_PATH;
+  const std::string counted = dir().string() + ".allocations";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    const auto run_failing = [&](std::vector<std::string> environment) {
+      clear();
+      write_file("board.brd", "T1 1 2 3 4 5 6 N-\r\n^\r\n");
+      write_file(program.output, "earlier output^");
+      const std::string output = path(program.output).string();
+      setxattr(output.c_str(), "user.note", "kept", 4, 0);
+      environment.push_back(preload);
+      return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                 Child{.environment = environment});
+    };
+    ASSERT_EQ(run_failing({"COUNT_ALLOCATIONS=" + counted}).status, 0);
+    long allocations = 0;
+    std::ifstream(counted) >> allocations;
+    std::filesystem::remove(counted);
+    ASSERT_GT(allocations, 3);
+    int failures = 0;
+    for (long n = 1; n <= allocations; ++n) {
+      SCOPED_TRACE(n);
+      const Outcome result = run_failing({"FAIL_ALLOCATION=" + std::to_string(n)});
+      if (result.status == 0) {
+        EXPECT_NE(read_file(program.output), "earlier output^");
+      } else {
+        // The run's own end, or a call that needed memory (opening the
+        // board, say), told as such.
+        ++failures;
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.reasons == program.name + ": out of memory\n" ||
+                    result.reasons == program.name + ": board.brd: " + std::strerror(ENOMEM) + "\n")
+            << result.reasons;
+        EXPECT_EQ(read_file(program.output), "earlier output^");
+      }
+      EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+    }
+    EXPECT_GT(failures, 0);
+  }
+#endif
 }
 
 TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {

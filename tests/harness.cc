@@ -176,6 +176,7 @@ Running ProgramTest::start(const std::string& program, const std::string& replie
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    for (const std::string& variable : child.environment) putenv(const_cast<char*>(variable.c_str()));
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -78,6 +78,7 @@ struct Child {
   std::vector<std::string> arguments{};  // the program's command-line arguments
   std::string output_file{};             // standard output to this file (a device, say), not captured
   bool errors_to_output = false;         // standard error to where standard output goes, as 2>&1 does
+  std::vector<std::string> environment{};  // "NAME=VALUE" for each variable set for the run
 };
 
 // A program started by ProgramTest::start() and not yet waited for.
