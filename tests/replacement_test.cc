@@ -518,6 +518,38 @@ const Situation kSituations[] = {
        filesystem::permissions(t.dir(), static_cast<filesystem::perms>(01777));
        return fails(kCannotOpen);
      }},
+    {"LinkedOutputReplacesWhatTheLinkLeadsTo",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       filesystem::create_directory(t.path("keep"));
+       t.write_file("keep/real.brd", kEarlier);
+       filesystem::remove(t.path(p.output));
+       filesystem::create_symlink("keep/real.brd", t.path(p.output));
+       return lands("keep/real.brd");
+     }},
+    {"DeviceBehindTheOutputIsWrittenInPlace",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       if (auto skip = textio::make_device(t.path("null"), textio::Device::kNull); !skip.empty())
+         return skipped(skip);
+       filesystem::remove(t.path(p.output));
+       filesystem::create_symlink("null", t.path(p.output));
+       return Plan{};  // made, into the device: nothing in the folder changes
+     }},
+    {"ReadOnlyFolderWithWritableOutputIsWrittenInPlace",
+     [](ReplacementTest& t, const Program& p) {
+       if (auto skip = needs(true, false); !skip.empty()) return skipped(skip);
+       // Run as an unprivileged user, from a copy of the program that user
+       // may run, in a folder that user may not write.
+       Plan plan = lands(p.output, Child{.unprivileged = true});
+       plan.program = t.copy_for_nobody(p.path);
+       filesystem::permissions(t.path(p.output), static_cast<filesystem::perms>(0666));
+       filesystem::permissions(t.dir(), static_cast<filesystem::perms>(0555));
+       t.at_end([dir = t.dir()] {
+         filesystem::permissions(dir, filesystem::perms::owner_all, filesystem::perm_options::add);
+       });
+       return plan;
+     }},
 };
 
 class SituationTest : public ReplacementTest,
@@ -727,45 +759,6 @@ TEST_F(ReplacementTest, HangupIgnoredAtTheStartStaysIgnored) {
     EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
     EXPECT_EQ(files(), (Files{"board.brd", program.output}));
     filesystem::remove(path("board.brd"));
-    filesystem::remove(path(program.output));
-  }
-}
-
-TEST_F(ReplacementTest, LinkedOutputReplacesWhatTheLinkLeadsTo) {
-  if (testing_windows_build()) GTEST_SKIP() << "POSIX symbolic links";
-  filesystem::create_directory(path("keep"));
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file("keep/real.brd", kEarlier);
-    filesystem::create_symlink("keep/real.brd", path(program.output));
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
-    EXPECT_EQ(filesystem::read_symlink(path(program.output)), "keep/real.brd");
-    EXPECT_EQ(read_file("keep/real.brd"), made_by(program));
-    EXPECT_EQ(files("keep"), Files{"real.brd"});
-    EXPECT_EQ(files(), (Files{"board.brd", program.output, "keep"}));
-    filesystem::remove(path(program.output));
-  }
-}
-
-TEST_F(ReplacementTest, DeviceBehindTheOutputIsWrittenInPlace) {
-  if (testing_windows_build()) GTEST_SKIP() << "POSIX devices";
-  if (const std::string skip = textio::make_device(path("null"), textio::Device::kNull); !skip.empty())
-    GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    filesystem::create_symlink("null", path(program.output));
-    const Files before = files();
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(filesystem::is_symlink(path(program.output)));
-    EXPECT_TRUE(filesystem::is_character_file(path("null")));
-    EXPECT_EQ(files(), before);
     filesystem::remove(path(program.output));
   }
 }
@@ -1522,27 +1515,6 @@ TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
     EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
     ASSERT_EQ(std::system(("setfacl -k '" + dir().string() + "'").c_str()), 0);
     clear();
-  }
-}
-
-TEST_F(ReplacementTest, ReadOnlyFolderWithWritableOutputIsWrittenInPlace) {
-  if (testing_windows_build()) GTEST_SKIP() << "POSIX permission bits";
-  // Run as an unprivileged user, from a copy of the program that user may
-  // run, in a folder that user may not write.
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
-    const std::string copy = copy_for_nobody(program.path);
-    write_board_and_earlier(program);
-    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0666));
-    filesystem::permissions(dir(), static_cast<filesystem::perms>(0555));
-    const Files before = files();
-    const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                               Child{.unprivileged = true});
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(files(), before);
   }
 }
 
