@@ -56,6 +56,20 @@ std::string big_board() {
   return board + "^";
 }
 
+// Sets the ACL `entries` (setfacl -m; with `folder_default`, the default
+// ACL that a folder gives its new files, setfacl -d -m) on `file`.
+bool set_acl(const std::string& file, const std::string& entries, bool folder_default = false) {
+  return std::system(
+             ("setfacl " + std::string(folder_default ? "-d " : "") + "-m " + entries + " '" + file + "'")
+                 .c_str()) == 0;
+}
+
+// The ACL of the earlier outputs: the owning group may do nothing, the user
+// nobody may read and write; the mode's group bits, its mask, are rw.
+constexpr const char* kEarlierAcl = "g::-,u:nobody:rw";
+// A folder's default ACL for its new files.
+constexpr const char* kFolderAcl = "u::rw,g::r,o::-,u:nobody:rw";
+
 // The output of a shell command.
 std::string output_of(const std::string& command) {
   std::string text;
@@ -815,9 +829,8 @@ TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
     SCOPED_TRACE(program.path);
     write_board_and_earlier(program);
     const std::string output = path(program.output).string();
-    // The owning group may do nothing, the user nobody may read and write.
     filesystem::permissions(output, static_cast<filesystem::perms>(0640));
-    ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
+    ASSERT_TRUE(set_acl(output, kEarlierAcl));
     if (setxattr(output.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
     const std::string acl = output_of("getfacl -cp '" + output + "'");
     ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
@@ -880,10 +893,8 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
       SCOPED_TRACE(program.path + ", " + fault.call);
       write_board_and_earlier(program);
       const std::string output = path(program.output).string();
-      // The owning group may do nothing, the user nobody may read and write:
-      // the mode's group bits are the ACL's mask, rw.
       filesystem::permissions(output, static_cast<filesystem::perms>(0640));
-      ASSERT_EQ(std::system(("setfacl -m g::-,u:nobody:rw '" + output + "'").c_str()), 0);
+      ASSERT_TRUE(set_acl(output, kEarlierAcl));
       ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
 
       const std::string call = fault.call;
@@ -907,7 +918,7 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
 
 TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
-  ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
+  ASSERT_TRUE(set_acl(dir().string(), kFolderAcl, true));
   // What a plain create makes in the folder.
   const int plain = open(path("plain.brd").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   ASSERT_GE(plain, 0);
@@ -1508,7 +1519,7 @@ TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
     write_board_and_earlier(program);
     filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
     const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
-    ASSERT_EQ(std::system(("setfacl -d -m u::rw,g::r,o::-,u:nobody:rw '" + dir().string() + "'").c_str()), 0);
+    ASSERT_TRUE(set_acl(dir().string(), kFolderAcl, true));
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
