@@ -1220,7 +1220,10 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
   // without it, so that no path through an open folder is there either.
   Child without_proc{.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
                                  "mount -t tmpfs none /proc && exec \"$0\" \"$@\""}};
-  const bool can_hide_proc = needs(true, true, "unshare").empty() && !testing_under_emulator();
+  bool can_hide_proc = needs(true, true, "unshare").empty() && !testing_under_emulator();
+#if defined(__SANITIZE_ADDRESS__)
+  can_hide_proc = false;  // the sanitizers' runtime reads /proc
+#endif
   for (const auto& [program, proc] : {std::pair{kPrograms[0], true}, std::pair{kPrograms[1], true},
                                       std::pair{kPrograms[0], false}, std::pair{kPrograms[1], false}}) {
     SCOPED_TRACE(program.path + (proc ? "" : ", without /proc"));
