@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,10 +155,14 @@ TEST_F(OutputFileTest, HiddenNameTakenByAnotherFileIsNotWrittenThrough) {
 
 // A look at the output that finds the file changed as often as `changes`
 // says, each time with a folder open as a real look would leave it, and then
-// looks for real; `looks` counts them.
+// looks for real; `looks` counts them, from `first_look` to `last_look`.
 unsigned changes = 0;
 unsigned looks = 0;
+std::chrono::steady_clock::time_point first_look;
+std::chrono::steady_clock::time_point last_look;
 Target changing_target(const Bytes& name) {
+  last_look = std::chrono::steady_clock::now();
+  if (looks == 0) first_look = last_look;
   ++looks;
   if (looks > changes) return find_target(name);
   Target changed;
@@ -175,6 +180,9 @@ TEST_F(OutputFileTest, LooksAgainUntilTheFileHoldsStillOrGivesUp) {
   // A file that changes under a few looks is made at the next one; one that
   // changes under every look is given up after the last, with nothing made,
   // nothing taken for a new file, and every folder that a look opened closed.
+  // The looks are spread over about a second, so that another run's rename
+  // has time to finish between them: pauses only ever take longer, so the
+  // least that they took is what the test holds.
   const std::size_t descriptors = open_descriptors();
   write("out.brd", "earlier");
   const struct {
@@ -197,6 +205,7 @@ TEST_F(OutputFileTest, LooksAgainUntilTheFileHoldsStillOrGivesUp) {
       } else {
         EXPECT_EQ(file.failure().text, kChangedWhileOpened);
         EXPECT_FALSE(file.commit());
+        EXPECT_GE(last_look - first_look, std::chrono::milliseconds(500));
       }
     }
     EXPECT_EQ(read("out.brd"), c.made ? "new" : "earlier");
