@@ -46,6 +46,12 @@ struct Case {
 
 class FailuresTest : public ProgramTest {};
 
+// A test of each program in turn, named for it.
+class EachProgram : public FailuresTest, public ::testing::WithParamInterface<Program> {};
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, EachProgram, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
+
 TEST_F(FailuresTest, EachFailureSaysWhyAndTouchesNothing) {
   const std::string long_name(300, 'x');  // longer than any name a folder takes
   const Case cases[] = {
@@ -338,11 +344,12 @@ TEST_F(FailuresTest, ReasonStartsALineOfItsOwnWhereBothStreamsMeet) {
   }
 }
 
-TEST_F(FailuresTest, AllocationThatFailsAtAnyPointReplacesNothing) {
+TEST_P(EachProgram, AllocationThatFailsAtAnyPointReplacesNothing) {
   // Each allocation of a run in turn fails, as a heap that runs out there
   // would: the blocks, and the small ones once the hidden file is there (the
   // earlier output's attribute names and values). The run succeeds, or says
   // so and leaves the folder as it was, with no hidden file.
+  const Program& program = GetParam();
 #ifndef FAIL_ALLOCATION_PATH
   GTEST_SKIP() << "the sanitizers' allocator takes the place of the C library's";
 #else
@@ -350,50 +357,49 @@ TEST_F(FailuresTest, AllocationThatFailsAtAnyPointReplacesNothing) {
     GTEST_SKIP() << "the library is this machine's own";
   const std::string preload = std::string("LD_PRELOAD=") + FAIL_ALLOCATION_PATH;
   const std::string counted = dir().string() + ".allocations";
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    const auto run_failing = [&](std::vector<std::string> environment) {
-      clear();
-      write_file("board.brd", "T1 1 2 3 4 5 6 N-\r\n^\r\n");
-      write_file(program.output, "earlier output^");
-      const std::string output = path(program.output).string();
-      setxattr(output.c_str(), "user.note", "kept", 4, 0);
-      environment.push_back(preload);
-      return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                 Child{.environment = environment});
-    };
-    ASSERT_EQ(run_failing({"COUNT_ALLOCATIONS=" + counted}).status, 0);
-    long allocations = 0;
-    std::ifstream(counted) >> allocations;
-    std::filesystem::remove(counted);
-    ASSERT_GT(allocations, 3);
-    int failures = 0;
-    for (long n = 1; n <= allocations; ++n) {
-      SCOPED_TRACE(n);
-      const Outcome result = run_failing({"FAIL_ALLOCATION=" + std::to_string(n)});
-      if (result.status == 0) {
-        EXPECT_NE(read_file(program.output), "earlier output^");
-      } else {
-        // The run's own end, or a call that needed memory (opening the
-        // board, say), told as such.
-        ++failures;
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(result.reasons == program.name + ": out of memory\n" ||
-                    result.reasons == program.name + ": board.brd: " + std::strerror(ENOMEM) + "\n")
-            << result.reasons;
-        EXPECT_EQ(read_file(program.output), "earlier output^");
-      }
-      EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+  const auto run_failing = [&](std::vector<std::string> environment) {
+    clear();
+    write_file("board.brd", "T1 1 2 3 4 5 6 N-\r\n^\r\n");
+    write_file(program.output, "earlier output^");
+    const std::string output = path(program.output).string();
+    setxattr(output.c_str(), "user.note", "kept", 4, 0);
+    environment.push_back(preload);
+    return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+               Child{.environment = environment});
+  };
+  ASSERT_EQ(run_failing({"COUNT_ALLOCATIONS=" + counted}).status, 0);
+  long allocations = 0;
+  std::ifstream(counted) >> allocations;
+  std::filesystem::remove(counted);
+  ASSERT_GT(allocations, 3);
+  int failures = 0;
+  for (long n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE(n);
+    const Outcome result = run_failing({"FAIL_ALLOCATION=" + std::to_string(n)});
+    if (result.status == 0) {
+      EXPECT_NE(read_file(program.output), "earlier output^");
+    } else {
+      // The run's own end, or a call that needed memory (opening the
+      // board, say), told as such.
+      ++failures;
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(result.reasons == program.name + ": out of memory\n" ||
+                  result.reasons == program.name + ": board.brd: " + std::strerror(ENOMEM) + "\n")
+          << result.reasons;
+      EXPECT_EQ(read_file(program.output), "earlier output^");
     }
-    EXPECT_GT(failures, 0);
+    EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
   }
+  EXPECT_GT(failures, 0);
+
 #endif
 }
 
-TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {
+TEST_P(EachProgram, MemoryThatRunsOutAtAnyPointReplacesNothing) {
   // Address-space limits on either side of the least that a run needs, a
   // page apart, so that memory runs out at each allocation in turn: the run
   // either succeeds, or says so and leaves the folder as it was.
+  const Program& program = GetParam();
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer takes more address space than any limit here";
 #endif
@@ -403,68 +409,62 @@ TEST_F(FailuresTest, MemoryThatRunsOutAtAnyPointReplacesNothing) {
   std::string board;
   while (board.size() < std::size_t{600} * 1024) board += "T1 1 2 3 4 5 6 N-\n";
   board += "^\n";
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    const auto run_within = [&](long limit) {
-      clear();
-      write_file("board.brd", board);
-      write_file(program.output, "earlier output^");
-      return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                 Child{.address_space_limit = limit});
-    };
-    // The least limit, to a page, under which a run succeeds.
-    long fails = kPage * 16;
-    long works = kPage * 1024 * 1024;
-    ASSERT_EQ(run_within(works).status, 0);
-    while (works - fails > kPage) {
-      const long middle = (fails + works) / 2 / kPage * kPage;
-      (run_within(middle).status == 0 ? works : fails) = middle;
-    }
-    int failures = 0;
-    for (long limit = works - 64 * kPage; limit <= works + 16 * kPage; limit += kPage) {
-      SCOPED_TRACE(limit);
-      const Outcome result = run_within(limit);
-      if (result.status == 0) {
-        EXPECT_NE(read_file(program.output), "earlier output^");
-      } else {
-        ++failures;
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.reasons, program.name + ": out of memory\n");
-        EXPECT_EQ(read_file(program.output), "earlier output^");
-      }
-      EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
-    }
-    EXPECT_GT(failures, 0);
+  const auto run_within = [&](long limit) {
+    clear();
+    write_file("board.brd", board);
+    write_file(program.output, "earlier output^");
+    return run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+               Child{.address_space_limit = limit});
+  };
+  // The least limit, to a page, under which a run succeeds.
+  long fails = kPage * 16;
+  long works = kPage * 1024 * 1024;
+  ASSERT_EQ(run_within(works).status, 0);
+  while (works - fails > kPage) {
+    const long middle = (fails + works) / 2 / kPage * kPage;
+    (run_within(middle).status == 0 ? works : fails) = middle;
   }
+  int failures = 0;
+  for (long limit = works - 64 * kPage; limit <= works + 16 * kPage; limit += kPage) {
+    SCOPED_TRACE(limit);
+    const Outcome result = run_within(limit);
+    if (result.status == 0) {
+      EXPECT_NE(read_file(program.output), "earlier output^");
+    } else {
+      ++failures;
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.reasons, program.name + ": out of memory\n");
+      EXPECT_EQ(read_file(program.output), "earlier output^");
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+  }
+  EXPECT_GT(failures, 0);
 }
 
-TEST_F(FailuresTest, RunThatSucceedsWritesNothingToStandardError) {
+TEST_P(EachProgram, RunThatSucceedsWritesNothingToStandardError) {
+  const Program& program = GetParam();
   for (const std::string board : {"T1 1 2 3 4 5 6 N-1^", "T1 1 2 3 4 5 6\r\nN-1\r\n^\r\n", "T1\nN-1\n^\n"}) {
     write_file("board.brd", board);
-    for (const Program& program : kPrograms) {
-      SCOPED_TRACE(program.name + ", " + testing::PrintToString(board));
-      const Outcome result = run(program.path, program.replies("board.brd"));
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.reasons, "");
-    }
+    SCOPED_TRACE(program.name + ", " + testing::PrintToString(board));
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reasons, "");
   }
 }
 
-TEST_F(FailuresTest, LoneCrsDroppedAreToldOnceARun) {
+TEST_P(EachProgram, LoneCrsDroppedAreToldOnceARun) {
   // The lines that lone CRs ended run together in the output: a run that
   // makes one says so once, however many copies it makes, and succeeds.
+  const Program& program = GetParam();
   write_file("board.brd", "T1 1 2 3 4 5 6 a\rN-1 next line\r^\r");
   const std::string note =
       ": board.brd: its lone CRs were dropped, and the lines that they ended run together\n";
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    const bool clone = program.name == "brdclone";
-    const Outcome result = run(program.path, clone ? "board.brd\n3\n" : "board.brd\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.reasons, program.name + note);
-    EXPECT_EQ(read_file(clone ? "board2.brd" : "generated.brd"),
-              clone ? "T1 1 2 3 4 5 6 aN-21 next line^" : "T1 1 2 400 400 5 100 aN-1 next line^");
-  }
+  const bool clone = program.name == "brdclone";
+  const Outcome result = run(program.path, clone ? "board.brd\n3\n" : "board.brd\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.reasons, program.name + note);
+  EXPECT_EQ(read_file(clone ? "board2.brd" : "generated.brd"),
+            clone ? "T1 1 2 3 4 5 6 aN-21 next line^" : "T1 1 2 400 400 5 100 aN-1 next line^");
 }
 
 }  // namespace

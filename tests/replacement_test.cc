@@ -566,6 +566,12 @@ const Situation kSituations[] = {
      }},
 };
 
+// A test of each program in turn, named for it.
+class EachProgram : public ReplacementTest, public ::testing::WithParamInterface<Program> {};
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, EachProgram, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
+
 class SituationTest : public ReplacementTest,
                       public ::testing::WithParamInterface<std::tuple<Program, Situation>> {};
 
@@ -603,31 +609,29 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SituationTest,
                            return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
 
-TEST_F(ReplacementTest, FileSizeLimitKeepsTheEarlierOutput) {
+TEST_P(EachProgram, FileSizeLimitKeepsTheEarlierOutput) {
   // A board of 2 MiB, and a file size limit of 1 MiB: halfway through the
   // output a write fails with EFBIG, or SIGXFSZ at its default action ends
   // the run.
+  const Program& program = GetParam();
   const std::string board = big_board();
   for (const bool signal : {false, true}) {
     if (signal && testing_windows_build()) continue;  // POSIX signals
-    for (const Program& program : kPrograms) {
-      SCOPED_TRACE(program.path + (signal ? ", SIGXFSZ" : ", EFBIG"));
-      write_file("board.brd", board);
-      write_file(program.output, kEarlier);
-      const Files before = files();
-      const Outcome result =
-          run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-              Child{.file_size_limit = 1 << 20, .file_size_signal = signal});
-      if (signal) {
-        EXPECT_EQ(result.signal, SIGXFSZ);
-      } else {
-        EXPECT_EQ(result.console, program.prompts(program.output) + kCannotWrite);
-        EXPECT_EQ(result.status, 1);
-      }
-      EXPECT_EQ(read_file(program.output), kEarlier);
-      EXPECT_EQ(files(), before);
-      filesystem::remove(path(program.output));
+    SCOPED_TRACE(program.path + (signal ? ", SIGXFSZ" : ", EFBIG"));
+    write_file("board.brd", board);
+    write_file(program.output, kEarlier);
+    const Files before = files();
+    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               Child{.file_size_limit = 1 << 20, .file_size_signal = signal});
+    if (signal) {
+      EXPECT_EQ(result.signal, SIGXFSZ);
+    } else {
+      EXPECT_EQ(result.console, program.prompts(program.output) + kCannotWrite);
+      EXPECT_EQ(result.status, 1);
     }
+    EXPECT_EQ(read_file(program.output), kEarlier);
+    EXPECT_EQ(files(), before);
+    filesystem::remove(path(program.output));
   }
 }
 
@@ -699,85 +703,80 @@ class WaitingRun {
   bool wrote_end_ = false;
 };
 
-TEST_F(ReplacementTest, EverySignalThatEndsTheRunKeepsTheEarlierOutput) {
+TEST_P(EachProgram, EverySignalThatEndsTheRunKeepsTheEarlierOutput) {
+  const Program& program = GetParam();
   if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
   signal(SIGPIPE, SIG_IGN);
-  for (const Program& program : kPrograms) {
-    for (const int sig : kEndingSignals) {
-      // qemu-user keeps the last two real-time signals for itself: they
-      // never reach the program it runs.
-      if (testing_under_emulator() && sig >= SIGRTMAX - 1) continue;
-      SCOPED_TRACE(program.path + ", signal " + std::to_string(sig));
-      write_file(program.output, kEarlier);
-      Outcome result;
-      Files before;
-      {
-        WaitingRun run(*this, program, {});
-        before = files();
-        before.erase(std::remove_if(before.begin(), before.end(),
-                                    [&](const std::string& name) { return name[0] == '.'; }),
-                     before.end());
-        kill(run.pid(), sig);
-        result = run.finish_source(false);
-      }
-      EXPECT_EQ(result.signal, sig);
-      EXPECT_EQ(read_file(program.output), kEarlier);
-      EXPECT_EQ(files(), before);
-      clear();
-    }
-  }
-}
-
-TEST_F(ReplacementTest, SignalRemovesTheHiddenFileInTheOutputsFolder) {
-  // The output is in another folder than the run's: brdclone's copy of
-  // sub/b.brd, and brdpatch's generated.brd as a link into sub/. The hidden
-  // file there goes when a signal ends the run.
-  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
-  signal(SIGPIPE, SIG_IGN);
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    filesystem::create_directory(path("sub"));
-    const bool clone = program.path == BRDCLONE_PATH;
-    const std::string output = clone ? "sub/b1.brd" : "sub/real.brd";
-    write_file(output, kEarlier);
-    if (!clone) filesystem::create_symlink("sub/real.brd", path(program.output));
+  for (const int sig : kEndingSignals) {
+    // qemu-user keeps the last two real-time signals for itself: they
+    // never reach the program it runs.
+    if (testing_under_emulator() && sig >= SIGRTMAX - 1) continue;
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    write_file(program.output, kEarlier);
     Outcome result;
+    Files before;
     {
-      WaitingRun run(
-          *this, program, {},
-          {.source = "sub/b.brd", .replies = clone ? "sub/b.brd\n1\n" : "sub/b.brd\n", .output = output});
-      kill(run.pid(), SIGTERM);
+      WaitingRun run(*this, program, {});
+      before = files();
+      before.erase(std::remove_if(before.begin(), before.end(),
+                                  [&](const std::string& name) { return name[0] == '.'; }),
+                   before.end());
+      kill(run.pid(), sig);
       result = run.finish_source(false);
     }
-    EXPECT_EQ(result.signal, SIGTERM);
-    EXPECT_EQ(read_file(output), kEarlier);
-    EXPECT_EQ(files("sub"), (Files{"b.brd", filesystem::path(output).filename().string()}));
+    EXPECT_EQ(result.signal, sig);
+    EXPECT_EQ(read_file(program.output), kEarlier);
+    EXPECT_EQ(files(), before);
     clear();
   }
 }
 
-TEST_F(ReplacementTest, HangupIgnoredAtTheStartStaysIgnored) {
+TEST_P(EachProgram, SignalRemovesTheHiddenFileInTheOutputsFolder) {
+  // The output is in another folder than the run's: brdclone's copy of
+  // sub/b.brd, and brdpatch's generated.brd as a link into sub/. The hidden
+  // file there goes when a signal ends the run.
+  const Program& program = GetParam();
   if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
   signal(SIGPIPE, SIG_IGN);
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file(program.output, kEarlier);
-    Outcome result;
-    {
-      WaitingRun run(*this, program, Child{.ignored = {SIGHUP}});
-      kill(run.pid(), SIGHUP);
-      result = run.finish_source(true);
-    }
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
-    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
-    filesystem::remove(path("board.brd"));
-    filesystem::remove(path(program.output));
+  filesystem::create_directory(path("sub"));
+  const bool clone = program.path == BRDCLONE_PATH;
+  const std::string output = clone ? "sub/b1.brd" : "sub/real.brd";
+  write_file(output, kEarlier);
+  if (!clone) filesystem::create_symlink("sub/real.brd", path(program.output));
+  Outcome result;
+  {
+    WaitingRun run(
+        *this, program, {},
+        {.source = "sub/b.brd", .replies = clone ? "sub/b.brd\n1\n" : "sub/b.brd\n", .output = output});
+    kill(run.pid(), SIGTERM);
+    result = run.finish_source(false);
   }
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_EQ(read_file(output), kEarlier);
+  EXPECT_EQ(files("sub"), (Files{"b.brd", filesystem::path(output).filename().string()}));
 }
 
-TEST_F(ReplacementTest, Modes) {
+TEST_P(EachProgram, HangupIgnoredAtTheStartStaysIgnored) {
+  const Program& program = GetParam();
+  if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
+  signal(SIGPIPE, SIG_IGN);
+  write_file(program.output, kEarlier);
+  Outcome result;
+  {
+    WaitingRun run(*this, program, Child{.ignored = {SIGHUP}});
+    kill(run.pid(), SIGHUP);
+    result = run.finish_source(true);
+  }
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.console, program.console());
+  EXPECT_EQ(read_file(program.output), std::string(std::size_t{600} * 1024, 'a') + "^");
+  EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+  filesystem::remove(path("board.brd"));
+  filesystem::remove(path(program.output));
+}
+
+TEST_P(EachProgram, Modes) {
+  const Program& program = GetParam();
   if (testing_windows_build()) GTEST_SKIP() << "POSIX permission bits";
   struct Case {
     int umask;
@@ -798,87 +797,81 @@ TEST_F(ReplacementTest, Modes) {
   // bits: run as the user nobody too, on that user's own file.
   for (const bool unprivileged : {false, true}) {
     if (unprivileged && geteuid() != 0) continue;  // the run as self is unprivileged already
-    for (const Program& program : kPrograms) {
-      const std::string runs = unprivileged ? copy_for_nobody(program.path) : program.path;
-      if (unprivileged) filesystem::permissions(dir(), static_cast<filesystem::perms>(0777));
-      for (const Case& c : cases) {
-        SCOPED_TRACE(program.path + ", umask " + std::to_string(c.umask) + ", earlier " +
-                     std::to_string(c.earlier) + (unprivileged ? ", as nobody" : ""));
-        write_file("board.brd", kBoard);
-        if (c.earlier != 0) {
-          write_file(program.output, kEarlier);
-          if (unprivileged) {
-            ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
-          }
-          filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.earlier));
+    const std::string runs = unprivileged ? copy_for_nobody(program.path) : program.path;
+    if (unprivileged) filesystem::permissions(dir(), static_cast<filesystem::perms>(0777));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(program.path + ", umask " + std::to_string(c.umask) + ", earlier " +
+                   std::to_string(c.earlier) + (unprivileged ? ", as nobody" : ""));
+      write_file("board.brd", kBoard);
+      if (c.earlier != 0) {
+        write_file(program.output, kEarlier);
+        if (unprivileged) {
+          ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
         }
-        const Outcome result = run(runs, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                                   Child{.umask = c.umask, .unprivileged = unprivileged});
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(read_file(program.output), made_by(program));
-        EXPECT_EQ(filesystem::status(path(program.output)).permissions(), c.expected);
-        filesystem::remove(path(program.output));
+        filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.earlier));
       }
+      const Outcome result = run(runs, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                                 Child{.umask = c.umask, .unprivileged = unprivileged});
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(read_file(program.output), made_by(program));
+      EXPECT_EQ(filesystem::status(path(program.output)).permissions(), c.expected);
+      filesystem::remove(path(program.output));
     }
   }
 }
 
-TEST_F(ReplacementTest, AclAndExtendedAttributesAreKept) {
+TEST_P(EachProgram, AclAndExtendedAttributesAreKept) {
+  const Program& program = GetParam();
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    const std::string output = path(program.output).string();
-    filesystem::permissions(output, static_cast<filesystem::perms>(0640));
-    ASSERT_TRUE(set_acl(output, kEarlierAcl));
-    if (setxattr(output.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
-    const std::string acl = output_of("getfacl -cp '" + output + "'");
-    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
-    const filesystem::perms mode = filesystem::status(output).permissions();
+  write_board_and_earlier(program);
+  const std::string output = path(program.output).string();
+  filesystem::permissions(output, static_cast<filesystem::perms>(0640));
+  ASSERT_TRUE(set_acl(output, kEarlierAcl));
+  if (setxattr(output.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+  const std::string acl = output_of("getfacl -cp '" + output + "'");
+  ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+  const filesystem::perms mode = filesystem::status(output).permissions();
 
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(output_of("getfacl -cp '" + output + "'"), acl);
-    EXPECT_EQ(filesystem::status(output).permissions(), mode);
-    char note[16] = {};
-    EXPECT_EQ(getxattr(output.c_str(), "user.note", note, sizeof note), 4);
-    EXPECT_EQ(std::string(note), "kept");
-    clear();
-  }
+  const Outcome result = run(program.path, program.replies("board.brd"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(program.output), made_by(program));
+  EXPECT_EQ(output_of("getfacl -cp '" + output + "'"), acl);
+  EXPECT_EQ(filesystem::status(output).permissions(), mode);
+  char note[16] = {};
+  EXPECT_EQ(getxattr(output.c_str(), "user.note", note, sizeof note), 4);
+  EXPECT_EQ(std::string(note), "kept");
 }
 
-TEST_F(ReplacementTest, LinkedFileKeepsItsOwnAttributesNotThoseOfItsNamesake) {
+TEST_P(EachProgram, LinkedFileKeepsItsOwnAttributesNotThoseOfItsNamesake) {
   // The output leads to sub/real.brd, and a file real.brd in the run's own
   // folder has other extended attributes: the file replaced keeps its own.
+  const Program& program = GetParam();
   if (auto skip = needs(true, false); !skip.empty()) GTEST_SKIP() << skip;
   const auto note_of = [](const filesystem::path& file) {
     char note[16] = {};
     const ssize_t n = getxattr(file.c_str(), "user.note", note, sizeof note);
     return n < 0 ? std::string() : std::string(note, static_cast<std::size_t>(n));
   };
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    filesystem::create_directory(path("sub"));
-    write_file("sub/real.brd", kEarlier);
-    write_file("real.brd", "a namesake");
-    if (setxattr(path("sub/real.brd").c_str(), "user.note", "own", 3, 0) != 0 ||
-        setxattr(path("real.brd").c_str(), "user.note", "namesake", 8, 0) != 0)
-      GTEST_SKIP() << "no user attributes here";
-    filesystem::remove(path(program.output));
-    filesystem::create_symlink("sub/real.brd", path(program.output));
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.status, 0) << result.reasons;
-    EXPECT_EQ(read_file("sub/real.brd"), made_by(program));
-    EXPECT_EQ(note_of(path("sub/real.brd")), "own");
-    EXPECT_EQ(read_file("real.brd"), "a namesake");
-    clear();
-    filesystem::remove_all(path("sub"));
-  }
+  write_file("board.brd", kBoard);
+  filesystem::create_directory(path("sub"));
+  write_file("sub/real.brd", kEarlier);
+  write_file("real.brd", "a namesake");
+  if (setxattr(path("sub/real.brd").c_str(), "user.note", "own", 3, 0) != 0 ||
+      setxattr(path("real.brd").c_str(), "user.note", "namesake", 8, 0) != 0)
+    GTEST_SKIP() << "no user attributes here";
+  filesystem::remove(path(program.output));
+  filesystem::create_symlink("sub/real.brd", path(program.output));
+  const Outcome result = run(program.path, program.replies("board.brd"));
+  EXPECT_EQ(result.status, 0) << result.reasons;
+  EXPECT_EQ(read_file("sub/real.brd"), made_by(program));
+  EXPECT_EQ(note_of(path("sub/real.brd")), "own");
+  EXPECT_EQ(read_file("real.brd"), "a namesake");
+  clear();
+  filesystem::remove_all(path("sub"));
 }
 
-TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
+TEST_P(EachProgram, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
+  const Program& program = GetParam();
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   if (!have("strace")) GTEST_SKIP() << "needs strace";
   // As on a file system that takes no ACL, where every attribute is
@@ -888,35 +881,34 @@ TEST_F(ReplacementTest, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
     const char* call;
     int error;
   } faults[] = {{"fsetxattr", EOPNOTSUPP}, {"flistxattr", EIO}, {"fgetxattr", EIO}};
-  for (const Program& program : kPrograms) {
-    for (const auto& fault : faults) {
-      SCOPED_TRACE(program.path + ", " + fault.call);
-      write_board_and_earlier(program);
-      const std::string output = path(program.output).string();
-      filesystem::permissions(output, static_cast<filesystem::perms>(0640));
-      ASSERT_TRUE(set_acl(output, kEarlierAcl));
-      ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(program.path + ", " + fault.call);
+    write_board_and_earlier(program);
+    const std::string output = path(program.output).string();
+    filesystem::permissions(output, static_cast<filesystem::perms>(0640));
+    ASSERT_TRUE(set_acl(output, kEarlierAcl));
+    ASSERT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0660));
 
-      const std::string call = fault.call;
-      const Outcome result = run(
-          program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-          traced({"-e", "trace=" + call, "-e", "inject=" + call + ":error=" + std::to_string(fault.error)}));
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.console, program.console());
-      EXPECT_EQ(read_file(program.output), made_by(program));
-      // Without the ACL, the group gets what its own entry gave it, or, where
-      // that is not known, nothing: here nothing either way.
-      EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
-      EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
-      EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
-                                    ": ACL and extended attributes not kept: " + std::strerror(fault.error) +
-                                    "\n");
-      clear();
-    }
+    const std::string call = fault.call;
+    const Outcome result = run(
+        program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+        traced({"-e", "trace=" + call, "-e", "inject=" + call + ":error=" + std::to_string(fault.error)}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.console, program.console());
+    EXPECT_EQ(read_file(program.output), made_by(program));
+    // Without the ACL, the group gets what its own entry gave it, or, where
+    // that is not known, nothing: here nothing either way.
+    EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
+    EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
+    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+                                  ": ACL and extended attributes not kept: " + std::strerror(fault.error) +
+                                  "\n");
+    clear();
   }
 }
 
-TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
+TEST_P(EachProgram, NewFileUnderADefaultAclGetsWhatACreateGives) {
+  const Program& program = GetParam();
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   ASSERT_TRUE(set_acl(dir().string(), kFolderAcl, true));
   // What a plain create makes in the folder.
@@ -925,135 +917,121 @@ TEST_F(ReplacementTest, NewFileUnderADefaultAclGetsWhatACreateGives) {
   close(plain);
   const std::string created = output_of("getfacl -cp '" + path("plain.brd").string() + "'");
   ASSERT_NE(created.find("mask::rw-"), std::string::npos) << created;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                               Child{.umask = 077});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), created);
-    EXPECT_EQ(filesystem::status(path(program.output)).permissions(),
-              filesystem::status(path("plain.brd")).permissions());
-    filesystem::remove(path(program.output));
-  }
+  write_file("board.brd", kBoard);
+  const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                             Child{.umask = 077});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), created);
+  EXPECT_EQ(filesystem::status(path(program.output)).permissions(),
+            filesystem::status(path("plain.brd")).permissions());
+  filesystem::remove(path(program.output));
 }
 
-TEST_F(ReplacementTest, FolderIsSyncedAfterTheRename) {
+TEST_P(EachProgram, FolderIsSyncedAfterTheRename) {
+  const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const filesystem::path log = dir().string() + ".strace";
   at_end([log] { filesystem::remove(log); });
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    Child child;
-    child.wrapper = {"strace",     "-qq", "-o",
-                     log.string(), "-e",  "trace=rename,renameat,renameat2,openat,fsync"};
-    EXPECT_EQ(
-        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
-    // The folder opened, the hidden file renamed in it, and after the rename
-    // that descriptor synced.
-    const StraceLog traced(log);
-    const auto [folder, at] = traced.descriptor("AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\)");
-    bool renamed = false;
-    bool synced = false;
-    for (std::size_t i = at; i < traced.lines.size(); ++i) {
-      const std::string& line = traced.lines[i];
-      if (line.rfind("rename", 0) == 0 &&
-          line.find(folder + ", \"" + program.output + "\") = 0") != std::string::npos)
-        renamed = true;
-      if (renamed && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$"))) synced = true;
-    }
-    EXPECT_TRUE(renamed);
-    EXPECT_FALSE(folder.empty());
-    EXPECT_TRUE(synced);
-    clear();
+  write_board_and_earlier(program);
+  Child child;
+  child.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=rename,renameat,renameat2,openat,fsync"};
+  EXPECT_EQ(run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status,
+            0);
+  // The folder opened, the hidden file renamed in it, and after the rename
+  // that descriptor synced.
+  const StraceLog traced(log);
+  const auto [folder, at] = traced.descriptor("AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\)");
+  bool renamed = false;
+  bool synced = false;
+  for (std::size_t i = at; i < traced.lines.size(); ++i) {
+    const std::string& line = traced.lines[i];
+    if (line.rfind("rename", 0) == 0 &&
+        line.find(folder + ", \"" + program.output + "\") = 0") != std::string::npos)
+      renamed = true;
+    if (renamed && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$"))) synced = true;
   }
+  EXPECT_TRUE(renamed);
+  EXPECT_FALSE(folder.empty());
+  EXPECT_TRUE(synced);
 }
 
-TEST_F(ReplacementTest, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
+TEST_P(EachProgram, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
   // A folder that takes new files only: the result can neither take the
   // earlier file's place nor be removed, after a failed commit or after a
   // discard (a board without its end marker); the earlier file stays, and
   // the reason says that the hidden file was left.
+  const Program& program = GetParam();
   if (auto skip = needs(true, true, "chattr"); !skip.empty()) GTEST_SKIP() << skip;
   const std::string folder = dir().string();
   const std::string left =
       std::string(": the hidden file could not be removed: ") + std::strerror(EPERM) + "\n";
-  for (const Program& program : kPrograms) {
-    for (const bool commit : {true, false}) {
-      SCOPED_TRACE(program.path + (commit ? ", a failed commit" : ", a discard"));
-      write_file("board.brd", commit ? kBoard : std::string("no end marker"));
-      write_file(program.output, kEarlier);
-      if (std::system(("chattr +a '" + folder + "' 2> /dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no chattr +a here";
-      const Outcome result = run(program.path, program.replies("board.brd"));
-      EXPECT_EQ(std::system(("chattr -a '" + folder + "'").c_str()), 0);
-      // (brdclone has no end marker to miss: its commit fails either way.)
-      std::string said = filesystem::path(program.path).filename().string();
-      said.append(": ").append(program.output).append(left);
-      EXPECT_EQ(result.status, 1);
-      EXPECT_NE(result.reasons.find(said), std::string::npos) << result.reasons;
-      EXPECT_EQ(read_file(program.output), kEarlier);
-      EXPECT_TRUE(temp_file_present(program.output));
-      clear();
-    }
-  }
-}
-
-TEST_F(ReplacementTest, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
-  // The output bound over, so written in place, and standard output
-  // failing at brdpatch's prompt or at brdclone's copy name, both written
-  // before the output is opened: the earlier bytes stay.
-  if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    if (!bind_over_output(*this, program)) GTEST_SKIP() << "cannot bind-mount here";
-    // The dialogue goes to a file of its own, whose Nth write fails: the
-    // prompt, or the copy name after the two prompts.
-    const std::string dialogue = dir().string() + ".dialogue";
-    at_end([dialogue] { filesystem::remove(dialogue); });
-    const bool clone = filesystem::path(program.path).filename() == "brdclone";
-    Child child = traced({"-P", dialogue, "-e", "trace=write", "-e",
-                          std::string("inject=write:error=ENOSPC:when=") + (clone ? "3" : "1")});
-    child.output_file = dialogue;
-    const Outcome result =
-        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(program.path + (commit ? ", a failed commit" : ", a discard"));
+    write_file("board.brd", commit ? kBoard : std::string("no end marker"));
+    write_file(program.output, kEarlier);
+    if (std::system(("chattr +a '" + folder + "' 2> /dev/null").c_str()) != 0)
+      GTEST_SKIP() << "no chattr +a here";
+    const Outcome result = run(program.path, program.replies("board.brd"));
+    EXPECT_EQ(std::system(("chattr -a '" + folder + "'").c_str()), 0);
+    // (brdclone has no end marker to miss: its commit fails either way.)
+    std::string said = filesystem::path(program.path).filename().string();
+    said.append(": ").append(program.output).append(left);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() +
-                                  ": write error: " + std::strerror(ENOSPC) + "\n");
+    EXPECT_NE(result.reasons.find(said), std::string::npos) << result.reasons;
     EXPECT_EQ(read_file(program.output), kEarlier);
-    umount(path(program.output).c_str());
+    EXPECT_TRUE(temp_file_present(program.output));
     clear();
   }
 }
 
-TEST_F(ReplacementTest, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
+TEST_P(EachProgram, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
+  // The output bound over, so written in place, and standard output
+  // failing at brdpatch's prompt or at brdclone's copy name, both written
+  // before the output is opened: the earlier bytes stay.
+  const Program& program = GetParam();
+  if (auto skip = needs(true, true, "strace"); !skip.empty()) GTEST_SKIP() << skip;
+  write_board_and_earlier(program);
+  if (!bind_over_output(*this, program)) GTEST_SKIP() << "cannot bind-mount here";
+  // The dialogue goes to a file of its own, whose Nth write fails: the
+  // prompt, or the copy name after the two prompts.
+  const std::string dialogue = dir().string() + ".dialogue";
+  at_end([dialogue] { filesystem::remove(dialogue); });
+  const bool clone = filesystem::path(program.path).filename() == "brdclone";
+  Child child = traced({"-P", dialogue, "-e", "trace=write", "-e",
+                        std::string("inject=write:error=ENOSPC:when=") + (clone ? "3" : "1")});
+  child.output_file = dialogue;
+  const Outcome result =
+      run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() +
+                                ": write error: " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(read_file(program.output), kEarlier);
+  umount(path(program.output).c_str());
+}
+
+TEST_P(EachProgram, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
   // SIGTERM at each system call of a run in turn, as strace delivers it
   // (at the Nth call of each kind that a trial run made): whenever it comes,
   // the earlier output is whole or the finished one has taken its place, and
   // no hidden file is left.
+  const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    const auto calls = calls_of_a_run(program.path, program.replies("board.brd"));
-    ASSERT_GT(calls.size(), 10U);
-    int signalled = 0;
-    for (const auto& [call, nth] : calls) {
-      SCOPED_TRACE(call + " " + std::to_string(nth));
-      write_file(program.output, kEarlier);
-      const Outcome result =
-          run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-              traced({"-e", "inject=" + call + ":signal=SIGTERM:when=" + std::to_string(nth)}));
-      if (result.signal == SIGTERM) ++signalled;
-      const std::string output = read_file(program.output);
-      EXPECT_TRUE(output == kEarlier || output == made_by(program)) << testing::PrintToString(output);
-      EXPECT_EQ(files(), (Files{"board.brd", program.output})) << result.reasons;
-    }
-    EXPECT_GT(signalled, 10);
-    clear();
+  write_board_and_earlier(program);
+  const auto calls = calls_of_a_run(program.path, program.replies("board.brd"));
+  ASSERT_GT(calls.size(), 10U);
+  int signalled = 0;
+  for (const auto& [call, nth] : calls) {
+    SCOPED_TRACE(call + " " + std::to_string(nth));
+    write_file(program.output, kEarlier);
+    const Outcome result =
+        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+            traced({"-e", "inject=" + call + ":signal=SIGTERM:when=" + std::to_string(nth)}));
+    if (result.signal == SIGTERM) ++signalled;
+    const std::string output = read_file(program.output);
+    EXPECT_TRUE(output == kEarlier || output == made_by(program)) << testing::PrintToString(output);
+    EXPECT_EQ(files(), (Files{"board.brd", program.output})) << result.reasons;
   }
+  EXPECT_GT(signalled, 10);
 }
 
 TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
@@ -1090,26 +1068,23 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
   EXPECT_GT(signalled, 10);
 }
 
-TEST_F(ReplacementTest, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
+TEST_P(EachProgram, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   // The second fsync of a run is the folder's, after the rename: the result
   // stays in place, but its name may not outlive a crash, so the run says so
   // and ends with status 1, as no success.
+  const Program& program = GetParam();
   if (auto skip = needs(true, false, "strace"); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                               traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2"}));
-    EXPECT_EQ(result.status, 1);
-    // brdpatch shows no "done"; brdclone has shown the copy's name.
-    EXPECT_EQ(result.console, program.prompts(program.output));
-    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
-                                  ": replaced, but its folder could not be synced: " + std::strerror(EIO) +
-                                  "\n");
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
-    clear();
-  }
+  write_board_and_earlier(program);
+  const Outcome result = run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                             traced({"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2"}));
+  EXPECT_EQ(result.status, 1);
+  // brdpatch shows no "done"; brdclone has shown the copy's name.
+  EXPECT_EQ(result.console, program.prompts(program.output));
+  EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+                                ": replaced, but its folder could not be synced: " + std::strerror(EIO) +
+                                "\n");
+  EXPECT_EQ(read_file(program.output), made_by(program));
+  EXPECT_EQ(files(), (Files{"board.brd", program.output}));
 }
 
 // A chain of `depth` folders below `at`, each named `part`, made and opened
@@ -1206,7 +1181,7 @@ TEST_F(ReplacementTest, CopyPathJustUnderPathMax) {
   }
 }
 
-TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
+TEST_P(EachProgram, ChainOfLinksLongerThanAnyPathIsFollowed) {
   // 21 nested folders of 200-byte names, and a relative link in each to a
   // link in the next: the kernel follows them, though their joined text
   // passes PATH_MAX, and so must the run.
@@ -1224,9 +1199,9 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
 #if defined(__SANITIZE_ADDRESS__)
   can_hide_proc = false;  // the sanitizers' runtime reads /proc
 #endif
-  for (const auto& [program, proc] : {std::pair{kPrograms[0], true}, std::pair{kPrograms[1], true},
-                                      std::pair{kPrograms[0], false}, std::pair{kPrograms[1], false}}) {
-    SCOPED_TRACE(program.path + (proc ? "" : ", without /proc"));
+  const Program& program = GetParam();
+  for (const bool proc : {true, false}) {
+    SCOPED_TRACE(proc ? "with /proc" : "without /proc");
     if (!proc && !can_hide_proc) continue;
     write_file("board.brd", kBoard);
     deep.write("real.brd", kEarlier);
@@ -1270,29 +1245,27 @@ TEST_F(ReplacementTest, ChainOfLinksLongerThanAnyPathIsFollowed) {
   for (int i = 1; i < kDepth; ++i) unlinkat(deep.at(i), "link", 0);
 }
 
-TEST_F(ReplacementTest, OwnerAndGroupAreKept) {
+TEST_P(EachProgram, OwnerAndGroupAreKept) {
+  const Program& program = GetParam();
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.reasons, "");
-    struct stat replaced {};
-    ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
-    EXPECT_EQ(replaced.st_uid, kNobody);
-    EXPECT_EQ(replaced.st_gid, kNobody);
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    clear();
-  }
+  write_board_and_earlier(program);
+  ASSERT_EQ(chown(path(program.output).c_str(), kNobody, kNobody), 0);
+  const Outcome result = run(program.path, program.replies("board.brd"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.reasons, "");
+  struct stat replaced {};
+  ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_uid, kNobody);
+  EXPECT_EQ(replaced.st_gid, kNobody);
+  EXPECT_EQ(read_file(program.output), made_by(program));
 }
 
-TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
+TEST_P(EachProgram, RunAsNobodyKeepsWhatItMay) {
   // Root's files, replaced by the user nobody: in a folder that nobody may
   // search and write but not read, and where nobody may give the file its
   // group but not its owner, which the reason then says; a set-user-ID file
   // then loses its set-ID bits, which nobody's own keeps.
+  const Program& program = GetParam();
   if (auto skip = needs(true, true); !skip.empty()) GTEST_SKIP() << skip;
   constexpr unsigned kUsers = 100;
   struct Case {
@@ -1313,173 +1286,153 @@ TEST_F(ReplacementTest, RunAsNobodyKeepsWhatItMay) {
       {"OwnSetUserIdKept", 0777, 04755, kNobody, {}, kNobody, false},
   };
   const std::string board = path("board.brd");
-  for (const Program& program : kPrograms) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(program.path + ", " + c.name);
-      filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
-      clear();
-      const std::string copy = copy_for_nobody(program.path);
-      write_board_and_earlier(program);
-      const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
-      ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
-      // After chown(), which drops the set-ID bits.
-      filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.mode));
-      filesystem::permissions(dir(), static_cast<filesystem::perms>(c.folder_mode));
-      const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-                                 Child{.unprivileged = true, .groups = c.groups});
-      EXPECT_EQ(result.console, program.console());
-      EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.reasons, c.not_kept
-                                    ? filesystem::path(program.path).filename().string() + ": " +
-                                          program.output + ": owner not kept: " + std::strerror(EPERM) + "\n"
-                                    : "");
-      struct stat replaced {};
-      ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
-      EXPECT_EQ(replaced.st_uid, kNobody);
-      EXPECT_EQ(replaced.st_gid, c.gid);
-      EXPECT_EQ(replaced.st_mode & 07777, c.replaced_mode);
-      EXPECT_EQ(read_file(program.output), made_by(program));
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(program.path + ", " + c.name);
+    filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
+    clear();
+    const std::string copy = copy_for_nobody(program.path);
+    write_board_and_earlier(program);
+    const unsigned earlier_uid = c.not_kept ? 0 : kNobody;
+    ASSERT_EQ(chown(path(program.output).c_str(), earlier_uid, c.earlier_gid), 0);
+    // After chown(), which drops the set-ID bits.
+    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(c.mode));
+    filesystem::permissions(dir(), static_cast<filesystem::perms>(c.folder_mode));
+    const Outcome result = run(copy, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+                               Child{.unprivileged = true, .groups = c.groups});
+    EXPECT_EQ(result.console, program.console());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.reasons, c.not_kept
+                                  ? filesystem::path(program.path).filename().string() + ": " +
+                                        program.output + ": owner not kept: " + std::strerror(EPERM) + "\n"
+                                  : "");
+    struct stat replaced {};
+    ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, kNobody);
+    EXPECT_EQ(replaced.st_gid, c.gid);
+    EXPECT_EQ(replaced.st_mode & 07777, c.replaced_mode);
+    EXPECT_EQ(read_file(program.output), made_by(program));
   }
+
   filesystem::permissions(dir(), filesystem::perms::owner_all, filesystem::perm_options::add);
 }
 
-TEST_F(ReplacementTest, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
+TEST_P(EachProgram, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
   // The output leads to nobody's 0666 file at the run's first look, and to
   // root's 0600 file by the time the run walks its links (held up there by
   // strace): the file replaced must keep its own owner and mode, root's
   // 0600, not take those of the file first seen.
+  const Program& program = GetParam();
   if (auto skip = needs_own_calls(true); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    write_file("open.brd", kEarlier);
-    filesystem::permissions(path("open.brd"), static_cast<filesystem::perms>(0666));
-    ASSERT_EQ(chown(path("open.brd").c_str(), kNobody, kNobody), 0);
-    write_file("mine.brd", kEarlier);
-    filesystem::permissions(path("mine.brd"), static_cast<filesystem::perms>(0600));
-    filesystem::remove(path(program.output));
-    filesystem::create_symlink("open.brd", path(program.output));
-    const Running running =
-        start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-              traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    filesystem::create_symlink("mine.brd", path("swap"));
-    filesystem::rename(path("swap"), path(program.output));
-    const Outcome result = finish(running);
-    EXPECT_EQ(result.status, 0) << result.reasons;
-    EXPECT_EQ(read_file("mine.brd"), made_by(program));
-    EXPECT_EQ(read_file("open.brd"), kEarlier);
-    struct stat mine {};
-    ASSERT_EQ(stat(path("mine.brd").c_str(), &mine), 0);
-    EXPECT_EQ(mine.st_uid, 0U);
-    EXPECT_EQ(mine.st_mode & 07777, 0600U);
-    clear();
-  }
+  write_file("board.brd", kBoard);
+  write_file("open.brd", kEarlier);
+  filesystem::permissions(path("open.brd"), static_cast<filesystem::perms>(0666));
+  ASSERT_EQ(chown(path("open.brd").c_str(), kNobody, kNobody), 0);
+  write_file("mine.brd", kEarlier);
+  filesystem::permissions(path("mine.brd"), static_cast<filesystem::perms>(0600));
+  filesystem::remove(path(program.output));
+  filesystem::create_symlink("open.brd", path(program.output));
+  const Running running =
+      start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+            traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  filesystem::create_symlink("mine.brd", path("swap"));
+  filesystem::rename(path("swap"), path(program.output));
+  const Outcome result = finish(running);
+  EXPECT_EQ(result.status, 0) << result.reasons;
+  EXPECT_EQ(read_file("mine.brd"), made_by(program));
+  EXPECT_EQ(read_file("open.brd"), kEarlier);
+  struct stat mine {};
+  ASSERT_EQ(stat(path("mine.brd").c_str(), &mine), 0);
+  EXPECT_EQ(mine.st_uid, 0U);
+  EXPECT_EQ(mine.st_mode & 07777, 0600U);
 }
 
-TEST_F(ReplacementTest, OutputRemovedBetweenTwoLooksIsMadeAnew) {
+TEST_P(EachProgram, OutputRemovedBetweenTwoLooksIsMadeAnew) {
   // The output is there at the run's first look and gone by the time the
   // run walks to it (held up there by strace): the run looks again and
   // makes it, rather than refusing.
+  const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    const Running running =
-        start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
-              traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    filesystem::remove(path(program.output));
-    const Outcome result = finish(running);
-    EXPECT_EQ(result.status, 0) << result.reasons;
-    EXPECT_EQ(result.console, program.console());
-    EXPECT_EQ(read_file(program.output), made_by(program));
-    EXPECT_EQ(files(), (Files{"board.brd", program.output}));
-    clear();
-  }
+  write_board_and_earlier(program);
+  const Running running =
+      start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
+            traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  filesystem::remove(path(program.output));
+  const Outcome result = finish(running);
+  EXPECT_EQ(result.status, 0) << result.reasons;
+  EXPECT_EQ(result.console, program.console());
+  EXPECT_EQ(read_file(program.output), made_by(program));
+  EXPECT_EQ(files(), (Files{"board.brd", program.output}));
 }
 
-TEST_F(ReplacementTest, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
+TEST_P(EachProgram, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   // So that the disk never holds the new bytes under the hidden file's
   // own owner and mode: fchown() and fchmod() come before its fsync().
+  const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const filesystem::path log = dir().string() + ".strace";
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
-    EXPECT_EQ(
-        run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status, 0);
-    const StraceLog traced(log);
-    const auto [fd, at] = traced.descriptor("[^,]*, \"\\." + program.output + "\\.[^\"]*\"");
-    std::vector<std::string> calls;  // on the hidden file, in order
-    for (std::size_t i = at + 1; i < traced.lines.size(); ++i) {
-      if (StraceLog::on(traced.lines[i], fd))
-        calls.push_back(traced.lines[i].substr(0, traced.lines[i].find('(')));
-    }
-    // Owner and mode before the sync, and nothing after it: the rule, not a
-    // list of calls.
-    const auto sync = std::find(calls.begin(), calls.end(), "fsync");
-    ASSERT_NE(sync, calls.end());
-    EXPECT_EQ(sync + 1, calls.end());
-    EXPECT_NE(std::find(calls.begin(), sync, "fchown"), sync);
-    EXPECT_NE(std::find(calls.begin(), sync, "fchmod"), sync);
-    clear();
+  write_board_and_earlier(program);
+  Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
+  EXPECT_EQ(run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status,
+            0);
+  const StraceLog traced(log);
+  const auto [fd, at] = traced.descriptor("[^,]*, \"\\." + program.output + "\\.[^\"]*\"");
+  std::vector<std::string> calls;  // on the hidden file, in order
+  for (std::size_t i = at + 1; i < traced.lines.size(); ++i) {
+    if (StraceLog::on(traced.lines[i], fd))
+      calls.push_back(traced.lines[i].substr(0, traced.lines[i].find('(')));
   }
+  // Owner and mode before the sync, and nothing after it: the rule, not a
+  // list of calls.
+  const auto sync = std::find(calls.begin(), calls.end(), "fsync");
+  ASSERT_NE(sync, calls.end());
+  EXPECT_EQ(sync + 1, calls.end());
+  EXPECT_NE(std::find(calls.begin(), sync, "fchown"), sync);
+  EXPECT_NE(std::find(calls.begin(), sync, "fchmod"), sync);
 }
 
-TEST_F(ReplacementTest, HiddenFileIsTheRunsAloneWhileWritten) {
+TEST_P(EachProgram, HiddenFileIsTheRunsAloneWhileWritten) {
+  const Program& program = GetParam();
   if (testing_windows_build()) GTEST_SKIP() << "POSIX permission bits";
   signal(SIGPIPE, SIG_IGN);
   // Until it has taken on the earlier file's permissions at the end, the
   // file that will replace a 0644 output may be read by no one else.
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file(program.output, kEarlier);
-    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
-    {
-      WaitingRun run(*this, program, {});
-      for (const std::string& name : files()) {
-        if (name.rfind("." + program.output + ".", 0) == 0) {
-          EXPECT_EQ(filesystem::status(path(name)).permissions(), static_cast<filesystem::perms>(0600))
-              << name;
-        }
+  write_file(program.output, kEarlier);
+  filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
+  {
+    WaitingRun run(*this, program, {});
+    for (const std::string& name : files()) {
+      if (name.rfind("." + program.output + ".", 0) == 0) {
+        EXPECT_EQ(filesystem::status(path(name)).permissions(), static_cast<filesystem::perms>(0600)) << name;
       }
-      const Outcome result = run.finish_source(true);
-      EXPECT_EQ(result.status, 0);
     }
-    EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
-    clear();
+    const Outcome result = run.finish_source(true);
+    EXPECT_EQ(result.status, 0);
   }
+  EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
 }
 
-TEST_F(ReplacementTest, ConcurrentRunsBothFinish) {
+TEST_P(EachProgram, ConcurrentRunsBothFinish) {
   // Two runs that replace the same output at the same moment: each renames
   // its own finished file into place, and neither fails on the other's.
   // Under wine one of two ReplaceFile() calls at once may fail, with the
   // other's result kept.
+  const Program& program = GetParam();
   if (testing_windows_build()) GTEST_SKIP() << "POSIX rename";
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_file("board.brd", kBoard);
-    expect_runs_at_once_to_finish(program, 2, 50);
-    clear();
-  }
+  write_file("board.brd", kBoard);
+  expect_runs_at_once_to_finish(program, 2, 50);
 }
 
-TEST_F(ReplacementTest, ManyRunsOnOneOutputAllFinishOnBtrfs) {
+TEST_P(EachProgram, ManyRunsOnOneOutputAllFinishOnBtrfs) {
   // On btrfs a run that looks at its output between another run's rename
   // and the next sees the file change often; 120 runs at once, twice, must
   // all look again until their looks agree.
+  const Program& program = GetParam();
   if (auto skip = needs(true, true, "mkfs.btrfs"); !skip.empty()) GTEST_SKIP() << skip;
   if (const std::string skip = mount_btrfs(*this); !skip.empty()) GTEST_SKIP() << skip;
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    expect_runs_at_once_to_finish(program, 120, 2);
-    clear();
-  }
+  write_board_and_earlier(program);
+  expect_runs_at_once_to_finish(program, 120, 2);
 }
 
 TEST_F(ReplacementTest, SameInodeOnTwoBtrfsSubvolumesIsTwoFiles) {
@@ -1513,23 +1466,20 @@ TEST_F(ReplacementTest, SameInodeOnTwoBtrfsSubvolumesIsTwoFiles) {
   }
 }
 
-TEST_F(ReplacementTest, ReplacedFileDropsTheFoldersDefaultAcl) {
+TEST_P(EachProgram, ReplacedFileDropsTheFoldersDefaultAcl) {
+  const Program& program = GetParam();
   if (auto skip = needs(true, false, "setfacl"); !skip.empty()) GTEST_SKIP() << skip;
   // The earlier output was there before the folder got its default ACL: the
   // file that replaces it has that file's permissions, not the folder's.
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.path);
-    write_board_and_earlier(program);
-    filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
-    const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
-    ASSERT_TRUE(set_acl(dir().string(), kFolderAcl, true));
-    const Outcome result = run(program.path, program.replies("board.brd"));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
-    EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
-    ASSERT_EQ(std::system(("setfacl -k '" + dir().string() + "'").c_str()), 0);
-    clear();
-  }
+  write_board_and_earlier(program);
+  filesystem::permissions(path(program.output), static_cast<filesystem::perms>(0644));
+  const std::string earlier = output_of("getfacl -cp '" + path(program.output).string() + "'");
+  ASSERT_TRUE(set_acl(dir().string(), kFolderAcl, true));
+  const Outcome result = run(program.path, program.replies("board.brd"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(output_of("getfacl -cp '" + path(program.output).string() + "'"), earlier);
+  EXPECT_EQ(filesystem::status(path(program.output)).permissions(), static_cast<filesystem::perms>(0644));
+  ASSERT_EQ(std::system(("setfacl -k '" + dir().string() + "'").c_str()), 0);
 }
 
 }  // namespace
