@@ -1,8 +1,10 @@
-// OutputFile on POSIX systems: a new hidden file beside the target, fsync()
-// and rename() to replace it, and fsync() of the folder to keep the new name.
+// OutputFile on Linux: a new hidden file beside the target, fsync() and
+// rename() to replace it, and fsync() of the folder to keep the new name
+// (here or, for a run of several outputs, in folder_syncs.cc). Linux for
+// /proc/self/fd, through which a path too long for any call is reached.
 // Finding the target is in output_target_linux.cc, the earlier file's
-// attributes in attributes_linux.cc, and the pending hidden file with the
-// signal handlers that remove it in pending_hidden_file_posix.cc.
+// attributes in attributes_linux.cc, and the pending hidden files with the
+// signal handlers that remove them in pending_hidden_file_posix.cc.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
