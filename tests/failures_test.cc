@@ -349,10 +349,10 @@ TEST_P(EachProgram, AllocationThatFailsAtAnyPointReplacesNothing) {
   // would: the blocks, and the small ones once the hidden file is there (the
   // earlier output's attribute names and values). The run succeeds, or says
   // so and leaves the folder as it was, with no hidden file.
-  const Program& program = GetParam();
 #ifndef FAIL_ALLOCATION_PATH
   GTEST_SKIP() << "the sanitizers' allocator takes the place of the C library's";
 #else
+  const Program& program = GetParam();
   if (testing_windows_build() || testing_under_emulator())
     GTEST_SKIP() << "the library is this machine's own";
   const std::string preload = std::string("LD_PRELOAD=") + FAIL_ALLOCATION_PATH;
