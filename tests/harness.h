@@ -64,20 +64,20 @@ struct Outcome {
 
 // How the program's process is set up, beyond its standard streams.
 struct Child {
-  long file_size_limit = 0;              // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
-                                         // write beyond it fails with EFBIG; 0 for no limit
-  bool file_size_signal = false;         // with file_size_limit: SIGXFSZ at its default action,
-                                         // which ends the run at the write beyond the limit
-  long address_space_limit = 0;          // RLIMIT_AS in bytes, as ulimit -v sets it; 0 for no limit
-  long open_file_limit = 0;              // RLIMIT_NOFILE, as ulimit -n sets it; 0 for no limit
-  int umask = -1;                        // the umask of the run; -1 keeps the test's own
-  bool unprivileged = false;             // run as the user nobody when the test runs as root
-  std::vector<unsigned> groups{};        // with unprivileged: nobody's supplementary groups
-  std::vector<int> ignored{};            // signals ignored from the start, as nohup does
-  std::vector<std::string> wrapper{};    // a command that runs the program (strace ...)
-  std::vector<std::string> arguments{};  // the program's command-line arguments
-  std::string output_file{};             // standard output to this file (a device, say), not captured
-  bool errors_to_output = false;         // standard error to where standard output goes, as 2>&1 does
+  long file_size_limit = 0;                // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a
+                                           // write beyond it fails with EFBIG; 0 for no limit
+  bool file_size_signal = false;           // with file_size_limit: SIGXFSZ at its default action,
+                                           // which ends the run at the write beyond the limit
+  long address_space_limit = 0;            // RLIMIT_AS in bytes, as ulimit -v sets it; 0 for no limit
+  long open_file_limit = 0;                // RLIMIT_NOFILE, as ulimit -n sets it; 0 for no limit
+  int umask = -1;                          // the umask of the run; -1 keeps the test's own
+  bool unprivileged = false;               // run as the user nobody when the test runs as root
+  std::vector<unsigned> groups{};          // with unprivileged: nobody's supplementary groups
+  std::vector<int> ignored{};              // signals ignored from the start, as nohup does
+  std::vector<std::string> wrapper{};      // a command that runs the program (strace ...)
+  std::vector<std::string> arguments{};    // the program's command-line arguments
+  std::string output_file{};               // standard output to this file (a device, say), not captured
+  bool errors_to_output = false;           // standard error to where standard output goes, as 2>&1 does
   std::vector<std::string> environment{};  // "NAME=VALUE" for each variable set for the run
 };
 
