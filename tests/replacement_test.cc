@@ -1195,7 +1195,13 @@ TEST_P(EachProgram, ChainOfLinksLongerThanAnyPathIsFollowed) {
   // without it, so that no path through an open folder is there either.
   Child without_proc{.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
                                  "mount -t tmpfs none /proc && exec \"$0\" \"$@\""}};
-  bool can_hide_proc = needs(true, true, "unshare").empty() && !testing_under_emulator();
+  // The namespace's mounts are its own (private), so that the tmpfs never
+  // hides the machine's /proc; where they cannot be made so (a chroot whose
+  // root is no mount point), the rows are left out.
+  bool can_hide_proc = needs(true, true, "unshare").empty() && !testing_under_emulator() &&
+                       std::system(
+                           "unshare --mount --propagation private sh -c 'mount -t tmpfs none /proc' "
+                           "> /dev/null 2>&1") == 0;
 #if defined(__SANITIZE_ADDRESS__)
   can_hide_proc = false;  // the sanitizers' runtime reads /proc
 #endif
