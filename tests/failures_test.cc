@@ -356,7 +356,9 @@ TEST_P(EachProgram, AllocationThatFailsAtAnyPointReplacesNothing) {
   if (testing_windows_build() || testing_under_emulator())
     GTEST_SKIP() << "the library is this machine's own";
   const std::string preload = std::string("LD_PRELOAD=") + FAIL_ALLOCATION_PATH;
-  const std::string counted = dir().string() + ".allocations";
+  // In the run's folder, which a run as a plain user may write; read and
+  // removed at once.
+  const std::string counted = path("allocations").string();
   const auto run_failing = [&](std::vector<std::string> environment) {
     clear();
     write_file("board.brd", "T1 1 2 3 4 5 6 N-\r\n^\r\n");
