@@ -355,6 +355,9 @@ TEST_P(EachProgram, AllocationThatFailsAtAnyPointReplacesNothing) {
   const Program& program = GetParam();
   if (testing_windows_build() || testing_under_emulator())
     GTEST_SKIP() << "the library is this machine's own";
+  // A run as another user than the build's may find the library below a
+  // folder that it may not enter.
+  if (access(FAIL_ALLOCATION_PATH, R_OK) != 0) GTEST_SKIP() << "cannot read " << FAIL_ALLOCATION_PATH;
   const std::string preload = std::string("LD_PRELOAD=") + FAIL_ALLOCATION_PATH;
   // In the run's folder, which a run as a plain user may write; read and
   // removed at once.
