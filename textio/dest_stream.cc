@@ -47,13 +47,13 @@ void DestStream::write_shared(std::size_t n) {
     const std::size_t skipped = std::min(output.skip, n);
     output.skip -= skipped;
     const std::string_view head = output.head.view();
-    const std::string_view bytes(reinterpret_cast<const char*>(buffer) + skipped, n - skipped);
+    const unsigned char* const bytes = buffer + skipped;
     if (output.sink != nullptr) {
       output.sink->append(head);
-      output.sink->append(bytes);
+      output.sink->append({reinterpret_cast<const char*>(bytes), n - skipped});
       any_written = true;
     } else if (!output.file->write(reinterpret_cast<const unsigned char*>(head.data()), head.size()) ||
-               !output.file->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+               !output.file->write(bytes, n - skipped)) {
       output.failed = true;
     } else {
       any_written = true;

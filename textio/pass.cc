@@ -1,7 +1,5 @@
 #include "textio/pass.h"
 
-#include <algorithm>
-
 #include "textio/same_file.h"
 
 namespace textio {
@@ -9,17 +7,8 @@ namespace textio {
 Pass::Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, const PassTexts& texts,
            const OutputOptions& options)
     : source_name_(source_name), dest_name_(dest_name), console_(console), texts_(texts) {
-  if (source_name.empty()) {
-    show_failure(console, texts.cannot_open_source, source_name, {.text = kNoName});
-    return;
-  }
-  source_.emplace(source_name);
-  if (!source_->is_open()) {
-    show_failure(console, texts.cannot_open_source, source_name, source_->failure());
-    return;
-  }
-  if (source_->failed()) {
-    show_failure(console, texts.cannot_read_source, source_name, source_->failure());
+  if (const SourceRefusal refused = open_source(source_name, source_, texts); !refused.reason.empty()) {
+    show_failure(console, refused.message, source_name, refused.reason);
     return;
   }
   if (same_file(source_name, dest_name)) {
@@ -27,9 +16,7 @@ Pass::Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, c
     show_failure(console, texts.same_file, source_name, {.text = kIsTheOutput});
     return;
   }
-  // A block the size of a small source's output: CR LF line ends where it
-  // had LF, and a little more.
-  dest_.emplace(dest_name, std::min(kBlockSize, 2 * source_->block_size() + DestStream::kMinBlock), options);
+  dest_.emplace(dest_name, output_block_for(*source_), options);
   if (!dest_->is_open()) {
     source_->close();
     const Reason why = dest_->failure();
@@ -38,6 +25,14 @@ Pass::Pass(const Bytes& source_name, const Bytes& dest_name, Console& console, c
     return;
   }
   source_->end_when(dest_->failed_flag());
+}
+
+SourceRefusal open_source(const Bytes& name, std::optional<SourceStream>& source, const PassTexts& texts) {
+  if (name.empty()) return {.message = texts.cannot_open_source, .reason = {.text = kNoName}};
+  source.emplace(name);
+  if (!source->is_open()) return {.message = texts.cannot_open_source, .reason = source->failure()};
+  if (source->failed()) return {.message = texts.cannot_read_source, .reason = source->failure()};
+  return {};
 }
 
 bool Pass::end(bool finished) {

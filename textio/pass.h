@@ -2,6 +2,8 @@
 // two files, end the pass, and say what went wrong.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -66,6 +68,21 @@ class Pass {
   std::optional<SourceStream> source_;
   std::optional<DestStream> dest_;
 };
+
+// Why a pass cannot read its source: the message to show, and its reason.
+struct SourceRefusal {
+  std::string_view message;
+  Reason reason;  // empty when the source can be read
+};
+
+// Opens the source `name` into `source`, and says why a pass cannot read it.
+SourceRefusal open_source(const Bytes& name, std::optional<SourceStream>& source, const PassTexts& texts);
+
+// The block of the output made from `source`: the size of a small source's
+// output, with CR LF line ends where it had LF, and a little more.
+inline std::size_t output_block_for(const SourceStream& source) {
+  return std::min(kBlockSize, 2 * source.block_size() + DestStream::kMinBlock);
+}
 
 // Shows `message` and, on standard error, `subject` and `reason`.
 void show_failure(Console& console, std::string_view message, std::string_view subject, const Reason& reason);

@@ -28,22 +28,12 @@ SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_nam
     : console_(console), texts_(texts), source_name_(source_name) {
   const std::size_t count = std::min(dest_names.size(), kMost);
   // A source that cannot be read fails every output, and none is opened.
-  Taken source_failed{.message = texts.cannot_open_source, .subject = source_name.view(), .reason = {}};
-  if (source_name.empty()) {
-    source_failed.reason = {.text = kNoName};
-  } else {
-    source_.emplace(source_name);
-    if (!source_->is_open()) {
-      source_failed.reason = source_->failure();
-    } else if (source_->failed()) {
-      source_failed.message = texts.cannot_read_source;
-      source_failed.reason = source_->failure();
-    }
-  }
-  if (!source_failed.reason.empty()) {
+  if (const SourceRefusal refused = open_source(source_name, source_, texts); !refused.reason.empty()) {
     for (; taken_ < count; ++taken_) {
-      taken_outputs_[taken_] = source_failed;
-      taken_outputs_[taken_].name = &dest_names[taken_];
+      taken_outputs_[taken_] = {.name = &dest_names[taken_],
+                                .message = refused.message,
+                                .subject = source_name.view(),
+                                .reason = refused.reason};
     }
     return;
   }
@@ -81,8 +71,7 @@ SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_nam
     source_->close();
     return;
   }
-  dest_.emplace(std::span<SharedOutput>(outputs_, open_),
-                std::min(kBlockSize, 2 * source_->block_size() + DestStream::kMinBlock));
+  dest_.emplace(std::span<SharedOutput>(outputs_, open_), output_block_for(*source_));
   source_->end_when(dest_->failed_flag());
 }
 
