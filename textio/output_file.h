@@ -116,48 +116,62 @@ class OutputFile {
   const Reason& left_behind() const { return left_behind_; }
 
  private:
+  // Each platform's own, in output_file_linux.cc and output_file_windows.cc.
+  //
+  // Looks at `name` and keeps what the plan needs: the file to be replaced
+  // and what the earlier one has, or in failure_ why it cannot be opened.
+  OutputPlan keep_target(const Bytes& name);
+  // Makes the hidden file, one that the handler removes; 0, or the error of
+  // the failure. Under a HandlerHeld.
+  SystemError open_hidden();
+  // Whether `error` of open_hidden() is a folder that may not be written:
+  // the one case in which an existing file is written in place instead.
+  static bool folder_refused(SystemError error);
+  // Opens the file `name` itself, cut to length 0; false where it cannot.
+  bool open_itself(const Bytes& name);
+  // Writes some of the `n` bytes at `data`: how many, or -1.
+  long long write_some(const unsigned char* data, std::size_t n);
+  // Closes the file, where it is open.
+  void close_file();
+  // Removes the hidden file, or says in left_behind_ why it could not.
+  void remove_hidden();
 #ifdef _WIN32
-  // Finds what to do with the output `name`.
-  OutputPlan decide(const Bytes& name);
-  // Makes the hidden file; 0, or the error of the failure.
-  unsigned long open_hidden();
   // Puts the finished hidden file in the place of the earlier file, or of
   // none; `renamed` tells whether it took its place by a rename, which
   // keeps the hidden file's own attributes. False, with the error, when it
   // could not.
   bool put_in_place(bool& renamed);
   std::wstring target_;  // the file to be replaced
+  std::wstring folder_;  // its folder, as the name gives it: "" or ending in a separator
   std::wstring hidden_;  // the hidden file, while it exists
   void* handle_ = nullptr;
-  bool replaces_ = false;         // an earlier file is there
-  unsigned long attributes_ = 0;  // and has these attributes
+  unsigned long attributes_ = 0;  // the earlier file's
 #else
-  // Makes the hidden file with `mode`; 0, or the errno of the failure.
-  int open_hidden(unsigned mode);
+  // Gives the hidden file the owner, attributes and mode of the earlier one.
+  void take_on_earlier();
   Bytes target_;     // the file to be replaced: the name, or where its links lead
   int folder_ = -1;  // the folder of target_, which every later step is relative to
-  Bytes base_;       // the last part of target_, in that folder
   Bytes hidden_;     // the hidden file in that folder, while it exists
   int fd_ = -1;
   // What the file replaced had, for the hidden file to take on once its
   // last byte is written: a write by a user other than root clears the
   // set-user-ID and set-group-ID bits.
-  bool replaces_ = false;
   unsigned earlier_uid_ = 0;
   unsigned earlier_gid_ = 0;
   unsigned earlier_mode_ = 0;
   unsigned long long earlier_device_ = 0;  // which file it was, to take its
   unsigned long long earlier_inode_ = 0;   // attributes from that file alone
-  // Gives the hidden file the owner, attributes and mode of the earlier one.
-  void take_on_earlier();
 #endif
-  // Removes the hidden file, or says in left_behind_ why it could not.
-  void remove_hidden();
+
+  // What both share, in output_file.cc.
+  //
   // Gives up the replacement: the bytes go into the file `name` itself.
   void open_in_place(const Bytes& name);
   // Records the error of the system call that has just failed, if it is the
   // first; false.
   bool record_failure();
+  Bytes base_;             // the last part of the file to be replaced, which the hidden name is made of
+  bool replaces_ = false;  // an earlier file is there
   bool in_place_ = false;
   bool would_be_in_place_ = false;
   OutputOptions options_;

@@ -10,12 +10,13 @@
 
 namespace textio {
 
-#ifndef _WIN32
 // Appends to a hidden file's name the six characters that tell it from
 // others, different from run to run and from `attempt` to attempt. A test
 // puts a stand-in here whose names it knows, to take them first.
 using SuffixCall = void (*)(Bytes& name, unsigned attempt);
 extern SuffixCall append_suffix_call;
+
+#ifndef _WIN32
 // The look at an output's name (find_target()). A test puts a stand-in here
 // that finds what it wants, to take the constructor through each plan.
 using FindTargetCall = Target (*)(const Bytes& name);

@@ -2,9 +2,10 @@
 // rename() to replace it, and fsync() of the folder to keep the new name
 // (here or, for a run of several outputs, in folder_syncs.cc). Linux for
 // /proc/self/fd, through which a path too long for any call is reached.
-// Finding the target is in output_target_linux.cc, the earlier file's
-// attributes in attributes_linux.cc, and the pending hidden files with the
-// signal handlers that remove them in pending_hidden_file_posix.cc.
+// What every platform does alike is in output_file.cc, finding the target in
+// output_target_linux.cc, the earlier file's attributes in
+// attributes_linux.cc, and the pending hidden files with the signal handlers
+// that remove them in pending_hidden_file_posix.cc.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "textio/attributes.h"
 #include "textio/file_name.h"
 #include "textio/folder_syncs.h"
+#include "textio/hidden_name.h"
 #include "textio/output_file.h"
 #include "textio/output_file_hooks.h"
 #include "textio/output_target.h"
@@ -27,41 +29,6 @@
 
 namespace textio {
 
-namespace {
-
-// `name` cut to at most `size` bytes, not inside a UTF-8 character.
-std::string_view cut_name(std::string_view name, std::size_t size) {
-  if (name.size() <= size) return name;
-  while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
-  return {name.data(), size};
-}
-
-// Appends to `name` six characters that differ from run to run and from try
-// to try.
-void append_random_suffix(Bytes& name, unsigned attempt) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^
-                       (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                       (static_cast<std::uint64_t>(getpid()) << 42) ^ (std::uint64_t{attempt} << 20);
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  for (int i = 0; i < 6; ++i) {
-    // splitmix64
-    seed += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = seed;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    name.push_back(kDigits[(z ^ (z >> 31)) % (sizeof kDigits - 1)]);
-  }
-}
-
-// A folder that may not be written: the one case in which an existing file
-// is written in place instead.
-bool folder_refused(int error) { return error == EACCES || error == EPERM; }
-
-}  // namespace
-
-SuffixCall append_suffix_call = append_random_suffix;
 FindTargetCall find_target_call = find_target;
 
 namespace {
@@ -72,7 +39,7 @@ constexpr unsigned kMostLooks = 1000;
 
 }  // namespace
 
-OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : options_(options) {
+OutputPlan OutputFile::keep_target(const Bytes& name) {
   Target target = find_target_call(name);
   // Another run's rename between two checks: its file is there now, and the
   // next look sees it, unless yet another run's rename comes between again,
@@ -88,49 +55,12 @@ OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : option
   folder_ = target.folder;
   base_ = std::move(target.base);
   target_ = std::move(target.path);
-  const OutputPlan plan = target.plan;
-  if (plan == OutputPlan::kDecideAgain) {
+  if (target.plan == OutputPlan::kDecideAgain) {
     failure_.text = kChangedWhileOpened;
-    return;
+    return OutputPlan::kRefuse;
   }
-  if (plan == OutputPlan::kRefuse) {
-    failure_ = target.failure;
-    return;
-  }
-  if (plan == OutputPlan::kInPlace) {
-    open_in_place(name);
-    return;
-  }
-  name_ = &name;
-
-  install_handlers();
-  SignalsHeld held;
-  // A file that replaces another is the process's own until it has taken on
-  // the earlier one's owner, attributes and mode; a new one is made as a
-  // plain create would make it, under the umask or the folder's default ACL.
-  const bool replaces = plan == OutputPlan::kReplace;
-  const int error = open_hidden(replaces ? 0600 : 0666);
-  if (fd_ < 0) {
-    // Only a folder that may not be written is written into in place. Any
-    // other failure (a full disk, no inode left, too many open files) would
-    // fail there as well, after cutting the earlier file.
-    if (folder_refused(error)) {
-      open_in_place(name);
-    } else {
-      failure_.code = error;
-    }
-    return;
-  }
-  if (!add_pending_hidden_file(folder_, hidden_.c_str())) {
-    // As many outputs as the handler can remove are open already.
-    remove_hidden();
-    close(fd_);
-    fd_ = -1;
-    hidden_.clear();
-    failure_.code = EMFILE;
-    return;
-  }
-  if (replaces) {
+  if (target.plan == OutputPlan::kRefuse) failure_ = target.failure;
+  if (target.plan == OutputPlan::kReplace) {
     replaces_ = true;
     earlier_uid_ = target.earlier.st_uid;
     earlier_gid_ = target.earlier.st_gid;
@@ -138,7 +68,10 @@ OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : option
     earlier_device_ = target.earlier.st_dev;
     earlier_inode_ = target.earlier.st_ino;
   }
+  return target.plan;
 }
+
+bool OutputFile::folder_refused(SystemError error) { return error == EACCES || error == EPERM; }
 
 void OutputFile::take_on_earlier() {
   // As close to the earlier file as the process may make it. chown() drops
@@ -181,44 +114,37 @@ void OutputFile::take_on_earlier() {
   if (fchmod(fd_, mode) != 0) not_kept_.add({.code = errno, .about = kModeNotKept});
 }
 
-int OutputFile::open_hidden(unsigned mode) {
-  // ".NAME.XXXXXX", with NAME cut short where the folder's limit on the
-  // length of a name would refuse it.
+SystemError OutputFile::open_hidden() {
+  // A file that replaces another is the process's own until it has taken on
+  // the earlier one's owner, attributes and mode; a new one is made as a
+  // plain create would make it, under the umask or the folder's default ACL.
+  const mode_t mode = replaces_ ? 0600 : 0666;
+  // NAME is cut short where the folder's limit on the length of a name
+  // would refuse it.
   long limit = fpathconf(folder_, _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
-  constexpr std::string_view kLead = ".";
-  constexpr std::size_t kTail = 7;  // "." and the six random characters
-  const std::size_t room = static_cast<std::size_t>(limit) - kLead.size() - kTail;
-  const std::string_view base = cut_name(base_.view(), room);
+  const std::size_t room = static_cast<std::size_t>(limit) - kHiddenNameAdded;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    hidden_.assign(kLead);
-    hidden_.append(base);
-    hidden_.push_back('.');
-    append_suffix_call(hidden_, attempt);
+    hidden_ = hidden_name(base_.view(), room, attempt);
     fd_ = openat(folder_, hidden_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                 static_cast<mode_t>(mode));
-    if (fd_ >= 0) return 0;
+                 mode);
+    if (fd_ >= 0) break;
     const int error = errno;
     hidden_.clear();
     if (error != EEXIST) return error;
   }
-  return EEXIST;
+  if (fd_ < 0) return EEXIST;
+  if (add_pending_hidden_file(folder_, hidden_.c_str())) return 0;
+  // As many outputs as the handler can remove are open already.
+  remove_hidden();
+  close_file();
+  hidden_.clear();
+  return EMFILE;
 }
 
-void OutputFile::open_in_place(const Bytes& name) {
-  if (options_.hidden_only) {
-    would_be_in_place_ = true;
-    return;
-  }
-  in_place_ = true;
+bool OutputFile::open_itself(const Bytes& name) {
   fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd_ < 0) record_failure();
-}
-
-bool OutputFile::record_failure() {
-  // The first failure tells why; what fails after it follows from it.
-  if (failure_.empty()) failure_.code = errno;
-  return false;
+  return fd_ >= 0;
 }
 
 OutputFile::~OutputFile() {
@@ -228,19 +154,17 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::is_open() const { return fd_ >= 0; }
 
-bool OutputFile::write(const unsigned char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t written = ::write(fd_, data, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return record_failure();
-    if (written == 0) {
-      failure_.text = "the system wrote nothing";
-      return false;
-    }
-    data += written;
-    n -= static_cast<std::size_t>(written);
-  }
-  return true;
+long long OutputFile::write_some(const unsigned char* data, std::size_t n) {
+  ssize_t written = 0;
+  do {
+    written = ::write(fd_, data, n);
+  } while (written < 0 && errno == EINTR);
+  return written;
+}
+
+void OutputFile::close_file() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool OutputFile::commit() {
@@ -260,7 +184,7 @@ bool OutputFile::commit() {
   done = (close(fd_) == 0 || record_failure()) && done;
   fd_ = -1;
   {
-    SignalsHeld held;
+    const HandlerHeld held;
     done = done && (renameat(folder_, hidden_.c_str(), folder_, base_.c_str()) == 0 || record_failure());
     if (!done) remove_hidden();
     drop_pending_hidden_file(hidden_.c_str());
@@ -277,16 +201,6 @@ bool OutputFile::commit() {
     unsynced_ = {.code = errno, .about = kFolderNotSynced};
   }
   return done;
-}
-
-void OutputFile::discard() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  if (hidden_.empty()) return;
-  SignalsHeld held;
-  remove_hidden();
-  drop_pending_hidden_file(hidden_.c_str());
-  hidden_.clear();
 }
 
 void OutputFile::remove_hidden() {

@@ -7,10 +7,10 @@
 #include <aclapi.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "textio/file_name.h"
+#include "textio/hidden_name.h"
 #include "textio/output_file.h"
 #include "textio/output_file_hooks.h"
 #include "textio/pending_hidden_file.h"
@@ -18,37 +18,6 @@
 namespace textio {
 
 namespace {
-
-// A name for the hidden file beside `target` that differs from run to run and
-// from try to try: ".NAME.XXXXXX", with NAME cut short where the whole path
-// or the name would pass the system's limits.
-std::wstring hidden_name(const std::wstring& target, unsigned attempt) {
-  const std::wstring::size_type slash = target.find_last_of(L"/\\:");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-  std::wstring file = slash == std::wstring::npos ? target : target.substr(slash + 1);
-  constexpr std::size_t kAdded = 8;          // "." before, "." and six characters after
-  constexpr std::size_t kLongestName = 255;  // of one name in a path
-  constexpr std::size_t kLongestPath = MAX_PATH - 1;
-  std::size_t room = kLongestName - kAdded;
-  wchar_t full[MAX_PATH + 1];
-  const DWORD length = GetFullPathNameW(target.c_str(), MAX_PATH + 1, full, nullptr);
-  const std::size_t folder_length = length == 0 || length > MAX_PATH ? folder.size() : length - file.size();
-  room = std::min(room, kLongestPath > folder_length + kAdded ? kLongestPath - folder_length - kAdded : 0);
-  if (file.size() > room) {
-    file.resize(room);
-    // Not half a surrogate pair.
-    if (!file.empty() && file.back() >= 0xD800 && file.back() <= 0xDBFF) file.pop_back();
-  }
-  unsigned long long seed = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
-  seed = seed * 6364136223846793005ULL + attempt * 1442695040888963407ULL;
-  static constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-  std::wstring suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix.push_back(kDigits[(seed >> 40) % 36]);
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-  }
-  return folder + L"." + file + L"." + suffix;
-}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -102,28 +71,7 @@ int system_replace_file(const wchar_t* target, const wchar_t* replacement) {
 
 ReplaceFileCall replace_file_call = system_replace_file;
 
-OutputFile::OutputFile(const Bytes& name, const OutputOptions& options) : options_(options) {
-  const OutputPlan plan = decide(name);
-  if (plan == OutputPlan::kRefuse) return;
-  if (plan == OutputPlan::kInPlace) {
-    open_in_place(name);
-    return;
-  }
-  install_handlers();
-  const std::lock_guard<std::mutex> lock(pending_lock());
-  const DWORD error = open_hidden();
-  if (handle_ != nullptr) return;
-  // Only a folder that may not be written is written into in place; any
-  // other failure (a full disk, a name too long) would fail there as well,
-  // after cutting the earlier file.
-  if (error == ERROR_ACCESS_DENIED) {
-    open_in_place(name);
-  } else {
-    failure_.code = error;
-  }
-}
-
-OutputPlan OutputFile::decide(const Bytes& name) {
+OutputPlan OutputFile::keep_target(const Bytes& name) {
   if (name.empty()) {
     failure_.code = ERROR_FILE_NOT_FOUND;
     return OutputPlan::kRefuse;
@@ -136,6 +84,10 @@ OutputPlan OutputFile::decide(const Bytes& name) {
   failure_.text = windows_name_refusal(name);
   if (!failure_.empty()) return OutputPlan::kRefuse;
   target_ = to_utf16(name);
+  const std::size_t slash = name.view().find_last_of("/\\:");
+  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  base_.assign(name.view().substr(base));
+  folder_ = to_utf16(name.view().substr(0, base));
   const DWORD attributes = GetFileAttributesW(target_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // Only a file that is not there is no earlier file: one whose
@@ -165,10 +117,23 @@ OutputPlan OutputFile::decide(const Bytes& name) {
   return OutputPlan::kReplace;
 }
 
-DWORD OutputFile::open_hidden() {
+bool OutputFile::folder_refused(SystemError error) { return error == ERROR_ACCESS_DENIED; }
+
+SystemError OutputFile::open_hidden() {
+  // NAME is cut short where the whole path or the name would pass the
+  // system's limits.
+  constexpr std::size_t kLongestName = 255;  // of one name in a path
+  constexpr std::size_t kLongestPath = MAX_PATH - 1;
+  wchar_t full[MAX_PATH + 1];
+  const DWORD length = GetFullPathNameW(target_.c_str(), MAX_PATH + 1, full, nullptr);
+  const std::size_t base_length = target_.size() - folder_.size();
+  const std::size_t folder_length = length == 0 || length > MAX_PATH ? folder_.size() : length - base_length;
+  const std::size_t room = std::min(
+      kLongestName - kHiddenNameAdded,
+      kLongestPath > folder_length + kHiddenNameAdded ? kLongestPath - folder_length - kHiddenNameAdded : 0);
   DWORD error = ERROR_FILE_EXISTS;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring hidden = hidden_name(target_, attempt);
+    const std::wstring hidden = folder_ + to_utf16(hidden_name(base_.view(), room, attempt).view());
     HANDLE handle = CreateFileW(hidden.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -188,45 +153,28 @@ DWORD OutputFile::open_hidden() {
   return error;
 }
 
-void OutputFile::open_in_place(const Bytes&) {
-  if (options_.hidden_only) {
-    would_be_in_place_ = true;
-    return;
-  }
-  in_place_ = true;
-  replaces_ = false;
+bool OutputFile::open_itself(const Bytes&) {
   HANDLE handle = CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle != INVALID_HANDLE_VALUE) {
-    handle_ = handle;
-  } else {
-    record_failure();
-  }
-}
-
-bool OutputFile::record_failure() {
-  // The first failure tells why; what fails after it follows from it.
-  if (failure_.empty()) failure_.code = GetLastError();
-  return false;
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = handle;
+  return true;
 }
 
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::is_open() const { return handle_ != nullptr; }
 
-bool OutputFile::write(const unsigned char* data, std::size_t n) {
-  while (n > 0) {
-    const DWORD piece = n > (1U << 30) ? (1U << 30) : static_cast<DWORD>(n);
-    DWORD written = 0;
-    if (!WriteFile(handle_, data, piece, &written, nullptr)) return record_failure();
-    if (written == 0) {
-      failure_.text = "the system wrote nothing";
-      return false;
-    }
-    data += written;
-    n -= written;
-  }
-  return true;
+long long OutputFile::write_some(const unsigned char* data, std::size_t n) {
+  const DWORD piece = n > (1U << 30) ? (1U << 30) : static_cast<DWORD>(n);
+  DWORD written = 0;
+  if (!WriteFile(handle_, data, piece, &written, nullptr)) return -1;
+  return written;
+}
+
+void OutputFile::close_file() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
 }
 
 bool OutputFile::commit() {
@@ -251,7 +199,7 @@ bool OutputFile::commit() {
   const bool shown = SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic) != 0;
   done = (CloseHandle(handle_) != 0 || record_failure()) && done;
   handle_ = nullptr;
-  const std::lock_guard<std::mutex> lock(pending_lock());
+  const HandlerHeld held;
   bool renamed = false;
   done = done && (put_in_place(renamed) || record_failure());
   // A file that its handle could not show, or that took its place by a
@@ -267,7 +215,7 @@ bool OutputFile::commit() {
       remove_hidden();
     }
   }
-  drop_pending_hidden_file(hidden_);
+  drop_pending_hidden_file(hidden_.c_str());
   hidden_.clear();
   return done;
 }
@@ -306,16 +254,6 @@ void OutputFile::remove_hidden() {
   if (DeleteFileW(hidden_.c_str()) != 0) return;
   // Another process holds it open, say: it stays, and the reason says so.
   if (left_behind_.empty()) left_behind_ = {.code = GetLastError(), .about = kHiddenFileLeft};
-}
-
-void OutputFile::discard() {
-  if (handle_ != nullptr) CloseHandle(handle_);
-  handle_ = nullptr;
-  if (hidden_.empty()) return;
-  const std::lock_guard<std::mutex> lock(pending_lock());
-  remove_hidden();
-  drop_pending_hidden_file(hidden_);
-  hidden_.clear();
 }
 
 }  // namespace textio

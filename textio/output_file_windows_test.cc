@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "textio/bytes.h"
+#include "textio/hidden_name.h"
 #include "textio/output_file.h"
 #include "textio/output_file_hooks.h"
 
@@ -73,6 +74,8 @@ void remove_hidden_files() {
 
 int passed = 0;
 int failed = 0;
+
+void fixed_suffix(textio::Bytes& name, unsigned) { name.append("XXXXXX"); }
 
 void expect(bool holds, const char* what) {
   if (holds) {
@@ -181,6 +184,20 @@ int main() {
     expect(contents(L"out.brd") == "earlier", "the earlier file stays");
     remove_hidden_files();
     DeleteFileW(L"out.brd");
+  }
+
+  // A hidden name is cut short in UTF-16 units, as Windows counts a name:
+  // U+1F50C takes two, where a POSIX name counts its four bytes.
+  {
+    std::printf("case: hidden name cut in UTF-16 units\n");
+    const textio::StandIn stand_in(textio::append_suffix_call, fixed_suffix);
+    const std::string_view plugs = "\xF0\x9F\x94\x8C\xF0\x9F\x94\x8C!";
+    expect(textio::hidden_name(plugs, 5, 0).view() == "." + std::string(plugs) + ".XXXXXX",
+           "five units hold it all");
+    expect(textio::hidden_name(plugs, 4, 0).view() == "." + std::string(plugs.substr(0, 8)) + ".XXXXXX",
+           "four units hold both plugs");
+    expect(textio::hidden_name(plugs, 3, 0).view() == "." + std::string(plugs.substr(0, 4)) + ".XXXXXX",
+           "three units hold one plug, not half the second");
   }
 
   std::printf("%d passed, %d failed\n", passed, failed);

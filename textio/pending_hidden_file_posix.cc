@@ -78,7 +78,7 @@ void install_handlers() {
   // back (a run under nohup keeps ignoring SIGHUP). Held back meanwhile, an
   // ignored signal that comes between the two calls is dropped when SIG_IGN
   // is back, as it would have been.
-  SignalsHeld held;
+  HandlerHeld held;
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction old {};
     if (sigismember(&ending_signals, signal) == 1 && sigaction(signal, &action, &old) == 0 &&
@@ -87,7 +87,7 @@ void install_handlers() {
   }
 }
 
-SignalsHeld::SignalsHeld() { sigprocmask(SIG_BLOCK, &ending_signals, &old_); }
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+HandlerHeld::HandlerHeld() { sigprocmask(SIG_BLOCK, &ending_signals, &old_); }
+HandlerHeld::~HandlerHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace textio

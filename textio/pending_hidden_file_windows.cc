@@ -49,7 +49,8 @@ void install_handlers() {
   if (!installed) installed = SetConsoleCtrlHandler(remove_pending_hidden, TRUE) != 0;
 }
 
-std::mutex& pending_lock() { return lock; }
+HandlerHeld::HandlerHeld() { lock.lock(); }
+HandlerHeld::~HandlerHeld() { lock.unlock(); }
 
 bool add_pending_hidden_file(const std::wstring& name) {
   for (std::wstring& place : pending) {
@@ -60,7 +61,7 @@ bool add_pending_hidden_file(const std::wstring& name) {
   return false;
 }
 
-void drop_pending_hidden_file(const std::wstring& name) {
+void drop_pending_hidden_file(const wchar_t* name) {
   for (std::wstring& place : pending) {
     if (place == name) place.clear();
   }

@@ -26,6 +26,8 @@ Bytes words_of_text(const Reason& reason) {
 
 SystemError last_stdio_error() { return _doserrno != 0 ? _doserrno : GetLastError(); }
 
+SystemError last_system_error() { return GetLastError(); }
+
 namespace {
 
 // The system's words for the failure itself.
@@ -51,6 +53,8 @@ Bytes words_of_code(const Reason& reason) {
 #else
 
 SystemError last_stdio_error() { return errno; }
+
+SystemError last_system_error() { return errno; }
 
 namespace {
 

@@ -20,6 +20,10 @@ using SystemError = int;  // as errno holds it
 // _doserrno.
 SystemError last_stdio_error();
 
+// The error of the system call that has just failed: errno, or on Windows
+// GetLastError().
+SystemError last_system_error();
+
 // The system's error code of a failure, or the program's own words where no
 // system call failed (a name that Windows would take for a device, say).
 struct Reason {
