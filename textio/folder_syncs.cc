@@ -14,12 +14,6 @@ namespace textio {
 namespace {
 
 #ifndef _WIN32
-bool same_folder(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // The reason why `folder` could not be synced, or none. A folder opened for
 // the calls on its files alone (O_PATH) cannot be synced at all.
 Reason sync_folder(int folder) {
@@ -32,7 +26,7 @@ Reason sync_folder(int folder) {
 
 FolderSyncs::~FolderSyncs() {
 #ifndef _WIN32
-  for (std::size_t i = 0; i < folder_count_; ++i) close(folders_[i]);
+  for (std::size_t i = 0; i < folder_count_; ++i) close(folders_[i].fd);
 #endif
 }
 
@@ -42,12 +36,17 @@ Reason FolderSyncs::add(int folder, const Bytes& name) {
   (void)name;
   return {};
 #else
+  // The folders held stay open, so what they are is looked at once.
+  struct stat added {};
+  const bool known = fstat(folder, &added) == 0;
   std::size_t at = 0;
-  while (at < folder_count_ && !same_folder(folders_[at], folder)) ++at;
+  while (at < folder_count_ &&
+         !(known && folders_[at].device == added.st_dev && folders_[at].inode == added.st_ino))
+    ++at;
   if (at < folder_count_) {
     close(folder);
-  } else if (folder_count_ < kMostFolders && output_count_ < kMostOutputs) {
-    folders_[folder_count_++] = folder;
+  } else if (known && folder_count_ < kMostFolders && output_count_ < kMostOutputs) {
+    folders_[folder_count_++] = {.fd = folder, .device = added.st_dev, .inode = added.st_ino};
   } else {
     const Reason why = sync_folder(folder);
     close(folder);
@@ -55,7 +54,7 @@ Reason FolderSyncs::add(int folder, const Bytes& name) {
   }
   if (output_count_ == kMostOutputs) {
     // The folder is held for other outputs; this one's name is synced now.
-    return sync_folder(folders_[at]);
+    return sync_folder(folders_[at].fd);
   }
   names_[output_count_] = &name;
   folder_of_[output_count_++] = at;
@@ -67,7 +66,7 @@ bool FolderSyncs::sync(Console& console) {
   bool synced = true;
 #ifndef _WIN32
   for (std::size_t f = 0; f < folder_count_; ++f) {
-    const Reason why = sync_folder(folders_[f]);
+    const Reason why = sync_folder(folders_[f].fd);
     if (why.empty()) continue;
     synced = false;
     for (std::size_t i = 0; i < output_count_; ++i) {

@@ -36,7 +36,12 @@ class FolderSyncs {
  private:
   static constexpr std::size_t kMostFolders = 8;
   static constexpr std::size_t kMostOutputs = 128;
-  int folders_[kMostFolders] = {};
+  struct Folder {
+    int fd = -1;
+    unsigned long long device = 0;  // which folder it is
+    unsigned long long inode = 0;
+  };
+  Folder folders_[kMostFolders] = {};
   std::size_t folder_count_ = 0;
   const Bytes* names_[kMostOutputs] = {};
   std::size_t folder_of_[kMostOutputs] = {};

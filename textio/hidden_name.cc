@@ -45,10 +45,13 @@ std::string_view cut_name(std::string_view name, std::size_t room) {
 }
 
 std::uint64_t run_seed() {
+  // The process's ID is asked once: a run makes a hidden name for each output.
+  static pid_t process = 0;
+  if (process == 0) process = getpid();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-         (static_cast<std::uint64_t>(getpid()) << 42);
+         (static_cast<std::uint64_t>(process) << 42);
 }
 
 #endif

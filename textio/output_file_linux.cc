@@ -119,11 +119,9 @@ SystemError OutputFile::open_hidden() {
   // the earlier one's owner, attributes and mode; a new one is made as a
   // plain create would make it, under the umask or the folder's default ACL.
   const mode_t mode = replaces_ ? 0600 : 0666;
-  // NAME is cut short where the folder's limit on the length of a name
-  // would refuse it.
-  long limit = fpathconf(folder_, _PC_NAME_MAX);
-  if (limit <= 0) limit = NAME_MAX;
-  const std::size_t room = static_cast<std::size_t>(limit) - kHiddenNameAdded;
+  // NAME is cut short only where the folder's limit on the length of a name
+  // refuses it whole, and the limit is asked for then.
+  std::size_t room = base_.size();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     hidden_ = hidden_name(base_.view(), room, attempt);
     fd_ = openat(folder_, hidden_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
@@ -131,6 +129,13 @@ SystemError OutputFile::open_hidden() {
     if (fd_ >= 0) break;
     const int error = errno;
     hidden_.clear();
+    if (error == ENAMETOOLONG && room == base_.size()) {
+      long limit = fpathconf(folder_, _PC_NAME_MAX);
+      if (limit <= 0) limit = NAME_MAX;
+      const auto most = static_cast<std::size_t>(limit);
+      room = most > kHiddenNameAdded ? most - kHiddenNameAdded : 0;
+      if (room < base_.size()) continue;
+    }
     if (error != EEXIST) return error;
   }
   if (fd_ < 0) return EEXIST;

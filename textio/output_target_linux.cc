@@ -122,8 +122,9 @@ bool rename_may_replace(int at, const char* name, const struct stat& earlier) {
   struct stat folder {};
   if (fstat(at, &folder) != 0) return true;  // the rename will tell
   if (is_mount_point(at, name, folder, earlier)) return false;
+  if ((folder.st_mode & S_ISVTX) == 0) return true;
   const uid_t self = geteuid();
-  return (folder.st_mode & S_ISVTX) == 0 || self == 0 || earlier.st_uid == self || folder.st_uid == self;
+  return self == 0 || earlier.st_uid == self || folder.st_uid == self;
 }
 
 Target find_target(const Bytes& name) {

@@ -11,18 +11,34 @@
 
 namespace textio {
 
-bool same_file(const Bytes& a, const Bytes& b) {
-  if (!is_file_name(a) || !is_file_name(b)) return false;
+bool same_file(const Bytes& a, const Bytes& b) { return FileLookedAt(a).is(b); }
+
 #ifdef _WIN32
+
+FileLookedAt::FileLookedAt(const Bytes& name) : name_(name) {}
+
+bool FileLookedAt::is(const Bytes& other) const {
+  if (!is_file_name(name_) || !is_file_name(other)) return false;
   std::error_code error;
-  return std::filesystem::equivalent(file_path(a), file_path(b), error);
-#else
-  struct stat first {};
-  struct stat second {};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-#endif
+  return std::filesystem::equivalent(file_path(name_), file_path(other), error);
 }
+
+#else
+
+FileLookedAt::FileLookedAt(const Bytes& name) {
+  struct stat st {};
+  exists_ = is_file_name(name) && stat(name.c_str(), &st) == 0;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+}
+
+bool FileLookedAt::is(const Bytes& other) const {
+  struct stat st {};
+  return exists_ && is_file_name(other) && stat(other.c_str(), &st) == 0 && st.st_dev == device_ &&
+         st.st_ino == inode_;
+}
+
+#endif
 
 bool is_plain_file(const Bytes& name) {
   if (!is_file_name(name)) return false;

@@ -38,11 +38,12 @@ SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_nam
     return;
   }
   const std::size_t most_open = source_->is_plain_file() ? kMostOutputsAtOnce : 1;
+  const FileLookedAt source_file(source_name);
   for (; taken_ < count; ++taken_) {
     const Bytes& name = dest_names[taken_];
     Taken& taken = taken_outputs_[taken_];
     taken.name = &name;
-    if (same_file(source_name, name)) {
+    if (source_file.is(name)) {
       taken = {.name = &name,
                .message = texts.same_file,
                .subject = source_name.view(),
