@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "textio/output_file_hooks.h"
+#include "textio/hidden_name_hooks.h"
 
 namespace textio {
 

@@ -4,17 +4,12 @@
 #pragma once
 
 #include "textio/bytes.h"
+#include "textio/hidden_name_hooks.h"
 #ifndef _WIN32
 #include "textio/output_target.h"
 #endif
 
 namespace textio {
-
-// Appends to a hidden file's name the six characters that tell it from
-// others, different from run to run and from `attempt` to attempt. A test
-// puts a stand-in here whose names it knows, to take them first.
-using SuffixCall = void (*)(Bytes& name, unsigned attempt);
-extern SuffixCall append_suffix_call;
 
 #ifndef _WIN32
 // The look at an output's name (find_target()). A test puts a stand-in here
