@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,26 @@ struct Case {
 class FailuresTest : public ProgramTest {};
 
 // A test of each program in turn, named for it.
-class EachProgram : public FailuresTest, public ::testing::WithParamInterface<Program> {};
+class EachProgram : public FailuresTest, public ::testing::WithParamInterface<Program> {
+ protected:
+  // Holds a run that memory may have run out in, over a folder of
+  // "board.brd" and an earlier output: it replaced the output, or it failed
+  // with one of `reasons` and left the folder as it was. True when it
+  // failed.
+  bool replaced_or_left(const Outcome& result, const std::vector<std::string>& reasons) {
+    const Program& program = GetParam();
+    const bool failed = result.status != 0;
+    if (!failed) {
+      EXPECT_NE(read_file(program.output), "earlier output^");
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(std::find(reasons.begin(), reasons.end(), result.reasons), reasons.end()) << result.reasons;
+      EXPECT_EQ(read_file(program.output), "earlier output^");
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+    return failed;
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, EachProgram, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) { return info.param.name; });
@@ -380,20 +400,12 @@ TEST_P(EachProgram, AllocationThatFailsAtAnyPointReplacesNothing) {
   int failures = 0;
   for (long n = 1; n <= allocations; ++n) {
     SCOPED_TRACE(n);
-    const Outcome result = run_failing({"FAIL_ALLOCATION=" + std::to_string(n)});
-    if (result.status == 0) {
-      EXPECT_NE(read_file(program.output), "earlier output^");
-    } else {
-      // The run's own end, or a call that needed memory (opening the
-      // board, say), told as such.
+    // The run's own end, or a call that needed memory (opening the board,
+    // say), told as such.
+    if (replaced_or_left(run_failing({"FAIL_ALLOCATION=" + std::to_string(n)}),
+                         {program.name + ": out of memory\n",
+                          program.name + ": board.brd: " + std::strerror(ENOMEM) + "\n"}))
       ++failures;
-      EXPECT_EQ(result.status, 1);
-      EXPECT_TRUE(result.reasons == program.name + ": out of memory\n" ||
-                  result.reasons == program.name + ": board.brd: " + std::strerror(ENOMEM) + "\n")
-          << result.reasons;
-      EXPECT_EQ(read_file(program.output), "earlier output^");
-    }
-    EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
   }
   EXPECT_GT(failures, 0);
 
@@ -432,16 +444,7 @@ TEST_P(EachProgram, MemoryThatRunsOutAtAnyPointReplacesNothing) {
   int failures = 0;
   for (long limit = works - 64 * kPage; limit <= works + 16 * kPage; limit += kPage) {
     SCOPED_TRACE(limit);
-    const Outcome result = run_within(limit);
-    if (result.status == 0) {
-      EXPECT_NE(read_file(program.output), "earlier output^");
-    } else {
-      ++failures;
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.reasons, program.name + ": out of memory\n");
-      EXPECT_EQ(read_file(program.output), "earlier output^");
-    }
-    EXPECT_EQ(files(), (std::vector<std::string>{"board.brd", program.output}));
+    if (replaced_or_left(run_within(limit), {program.name + ": out of memory\n"})) ++failures;
   }
   EXPECT_GT(failures, 0);
 }
