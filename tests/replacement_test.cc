@@ -739,7 +739,7 @@ TEST_P(EachProgram, SignalRemovesTheHiddenFileInTheOutputsFolder) {
   if (testing_windows_build()) GTEST_SKIP() << "POSIX signals";
   signal(SIGPIPE, SIG_IGN);
   filesystem::create_directory(path("sub"));
-  const bool clone = program.path == BRDCLONE_PATH;
+  const bool clone = program.name == "brdclone";
   const std::string output = clone ? "sub/b1.brd" : "sub/real.brd";
   write_file(output, kEarlier);
   if (!clone) filesystem::create_symlink("sub/real.brd", path(program.output));
@@ -900,7 +900,7 @@ TEST_P(EachProgram, AclThatCannotBeKeptGrantsNoMoreAndSaysSo) {
     // that is not known, nothing: here nothing either way.
     EXPECT_EQ(filesystem::status(output).permissions(), static_cast<filesystem::perms>(0600));
     EXPECT_EQ(output_of("getfacl -cp '" + output + "'").find("nobody"), std::string::npos);
-    EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+    EXPECT_EQ(result.reasons, program.name + ": " + program.output +
                                   ": ACL and extended attributes not kept: " + std::strerror(fault.error) +
                                   "\n");
     clear();
@@ -974,7 +974,7 @@ TEST_P(EachProgram, AppendOnlyFolderKeepsTheHiddenFileAndSaysSo) {
     const Outcome result = run(program.path, program.replies("board.brd"));
     EXPECT_EQ(std::system(("chattr -a '" + folder + "'").c_str()), 0);
     // (brdclone has no end marker to miss: its commit fails either way.)
-    std::string said = filesystem::path(program.path).filename().string();
+    std::string said = program.name;
     said.append(": ").append(program.output).append(left);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.reasons.find(said), std::string::npos) << result.reasons;
@@ -996,15 +996,14 @@ TEST_P(EachProgram, DialogueThatFailsWhileTheOutputIsInPlaceCutsNothing) {
   // prompt, or the copy name after the two prompts.
   const std::string dialogue = dir().string() + ".dialogue";
   at_end([dialogue] { filesystem::remove(dialogue); });
-  const bool clone = filesystem::path(program.path).filename() == "brdclone";
+  const bool clone = program.name == "brdclone";
   Child child = traced({"-P", dialogue, "-e", "trace=write", "-e",
                         std::string("inject=write:error=ENOSPC:when=") + (clone ? "3" : "1")});
   child.output_file = dialogue;
   const Outcome result =
       run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() +
-                                ": write error: " + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(result.reasons, program.name + ": write error: " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(read_file(program.output), kEarlier);
   umount(path(program.output).c_str());
 }
@@ -1080,7 +1079,7 @@ TEST_P(EachProgram, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {
   EXPECT_EQ(result.status, 1);
   // brdpatch shows no "done"; brdclone has shown the copy's name.
   EXPECT_EQ(result.console, program.prompts(program.output));
-  EXPECT_EQ(result.reasons, filesystem::path(program.path).filename().string() + ": " + program.output +
+  EXPECT_EQ(result.reasons, program.name + ": " + program.output +
                                 ": replaced, but its folder could not be synced: " + std::strerror(EIO) +
                                 "\n");
   EXPECT_EQ(read_file(program.output), made_by(program));
@@ -1307,10 +1306,9 @@ TEST_P(EachProgram, RunAsNobodyKeepsWhatItMay) {
                                Child{.unprivileged = true, .groups = c.groups});
     EXPECT_EQ(result.console, program.console());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.reasons, c.not_kept
-                                  ? filesystem::path(program.path).filename().string() + ": " +
-                                        program.output + ": owner not kept: " + std::strerror(EPERM) + "\n"
-                                  : "");
+    EXPECT_EQ(result.reasons, c.not_kept ? program.name + ": " + program.output +
+                                               ": owner not kept: " + std::strerror(EPERM) + "\n"
+                                         : "");
     struct stat replaced {};
     ASSERT_EQ(stat(path(program.output).c_str(), &replaced), 0);
     EXPECT_EQ(replaced.st_uid, kNobody);
