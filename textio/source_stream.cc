@@ -91,7 +91,7 @@ SourceStream::SourceStream(std::string_view text, std::size_t chunk)
 SourceStream::~SourceStream() { close(); }
 
 std::size_t SourceStream::read_last(std::span<unsigned char> into) const {
-  if (memory_begin_ != nullptr) {
+  if (in_memory_) {
     const std::size_t n = std::min(into.size(), static_cast<std::size_t>(memory_end_ - memory_begin_));
     std::copy(memory_end_ - n, memory_end_, into.data());
     return n;
