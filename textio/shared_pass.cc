@@ -25,8 +25,12 @@ bool out_of_handles(const Reason& why) {
 SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_names,
                        std::span<const unsigned char> own, Console& console, const PassTexts& texts,
                        FolderSyncs& syncs)
-    : console_(console), texts_(texts), source_name_(source_name) {
-  const std::size_t count = std::min(dest_names.size(), kMost);
+    : console_(console),
+      texts_(texts),
+      source_name_(source_name),
+      taken_outputs_(std::min(dest_names.size(), kMost)),
+      outputs_(std::min(dest_names.size(), kMostOutputsAtOnce)) {
+  const std::size_t count = taken_outputs_.size();
   // A source that cannot be read fails every output, and none is opened.
   if (const SourceRefusal refused = open_source(source_name, source_, texts); !refused.reason.empty()) {
     for (; taken_ < count; ++taken_) {
@@ -37,7 +41,7 @@ SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_nam
     }
     return;
   }
-  const std::size_t most_open = source_->is_plain_file() ? kMostOutputsAtOnce : 1;
+  const std::size_t most_open = source_->is_plain_file() ? outputs_.size() : 1;
   const FileLookedAt source_file(source_name);
   for (; taken_ < count; ++taken_) {
     const Bytes& name = dest_names[taken_];
@@ -72,7 +76,7 @@ SharedPass::SharedPass(const Bytes& source_name, std::span<const Bytes> dest_nam
     source_->close();
     return;
   }
-  dest_.emplace(std::span<SharedOutput>(outputs_, open_), output_block_for(*source_));
+  dest_.emplace(outputs_.first(open_), output_block_for(*source_));
   source_->end_when(dest_->failed_flag());
 }
 

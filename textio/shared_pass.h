@@ -11,6 +11,7 @@
 #include "textio/console.h"
 #include "textio/dest_stream.h"
 #include "textio/folder_syncs.h"
+#include "textio/heap_array.h"
 #include "textio/output_file.h"
 #include "textio/pass.h"
 #include "textio/source_stream.h"
@@ -77,9 +78,9 @@ class SharedPass {
   const PassTexts& texts_;
   const Bytes& source_name_;
   std::optional<SourceStream> source_;
-  Taken taken_outputs_[kMost];
+  HeapArray<Taken> taken_outputs_;  // room for as many as may be taken
   std::size_t taken_ = 0;
-  SharedOutput outputs_[kMostOutputsAtOnce];
+  HeapArray<SharedOutput> outputs_;  // and for as many as may be open
   unsigned char values_[kMostOutputsAtOnce] = {};
   std::size_t open_ = 0;
   std::optional<DestStream> dest_;
