@@ -41,10 +41,4 @@ bool same_inode(const struct stat& a, const struct stat& b);
 // (O_PATH), and cannot be synced.
 int open_target_folder(const Bytes& name, Bytes& base, Bytes& path);
 
-// Whether rename() may put a new file in the place of the file `name` in the
-// open folder `at`, which is `earlier`. It may not where that file is a
-// mount point, nor in a sticky folder where the process owns neither the
-// file nor the folder (root may rename any).
-bool rename_may_replace(int at, const char* name, const struct stat& earlier);
-
 }  // namespace textio

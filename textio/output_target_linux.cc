@@ -3,6 +3,7 @@
 // (Linux: O_PATH and statx).
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,48 +85,66 @@ int open_target_folder(const Bytes& name, Bytes& base, Bytes& path) {
 
 namespace {
 
-// Whether the file `name` in the open folder `at`, which is `file`, is
-// mounted over that folder, which is `folder`. Told by the mount that each is
-// on, or by the file's mount-root attribute: an overlay whose layers lie on
-// two file systems gives its folders its own device and its files their
-// layer's, so the devices alone would take every such file for a mount
-// point. Only a kernel that gives neither falls back on the devices. (A
-// mount ID of 0 is none: qemu-user reports the field as given and leaves it
-// 0.)
-bool is_mount_point([[maybe_unused]] int at, [[maybe_unused]] const char* name, const struct stat& folder,
-                    const struct stat& file) {
+// A look at a file: what stat() gives, and the mount it is on where the
+// kernel tells (statx()), from one call.
+struct Look {
+  struct stat st {};
+  unsigned long long mount_id = 0;  // 0: not told
+  bool tells_mount_root = false;    // whether `mount_root` is told
+  bool mount_root = false;
+};
+
+// Looks at the file `name` in the open folder `at`, as fstatat() with
+// `flags` would; false, with errno, where it cannot.
+bool look_at(int at, const char* name, int flags, Look& look) {
 #ifdef STATX_MNT_ID
-  struct statx of_file {};
-  struct statx of_folder {};
-  if (statx(at, name, 0, STATX_MNT_ID, &of_file) == 0 &&
-      statx(at, "", AT_EMPTY_PATH, STATX_MNT_ID, &of_folder) == 0 && (of_file.stx_mask & STATX_MNT_ID) != 0 &&
-      (of_folder.stx_mask & STATX_MNT_ID) != 0 && of_file.stx_mnt_id != 0 && of_folder.stx_mnt_id != 0) {
-    return of_file.stx_mnt_id != of_folder.stx_mnt_id;
-  }
-#endif
+  struct statx x {};
+  if (statx(at, name, flags, STATX_BASIC_STATS | STATX_MNT_ID, &x) == 0) {
+    look.st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    look.st.st_ino = x.stx_ino;
+    look.st.st_mode = x.stx_mode;
+    look.st.st_uid = x.stx_uid;
+    look.st.st_gid = x.stx_gid;
+    // qemu-user reports the field as given and leaves it 0.
+    if ((x.stx_mask & STATX_MNT_ID) != 0) look.mount_id = x.stx_mnt_id;
 #ifdef STATX_ATTR_MOUNT_ROOT
-  struct statx extended {};
-  if (statx(at, name, 0, 0, &extended) == 0 && (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  }
+    look.tells_mount_root = (x.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+    look.mount_root = (x.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 #endif
-  return folder.st_dev != file.st_dev;
+    return true;
+  }
+  // A kernel or a sandbox without statx(); a file that cannot be looked at
+  // fails here again, with its own error.
+#endif
+  return fstatat(at, name, &look.st, flags) == 0;
+}
+
+// Whether the file `file` is mounted over its folder `folder`. Told by the
+// mount that each is on, or by the file's mount-root attribute: an overlay
+// whose layers lie on two file systems gives its folders its own device and
+// its files their layer's, so the devices alone would take every such file
+// for a mount point. Only a kernel that tells neither falls back on the
+// devices.
+bool is_mount_point(const Look& folder, const Look& file) {
+  if (file.mount_id != 0 && folder.mount_id != 0) return file.mount_id != folder.mount_id;
+  if (file.tells_mount_root) return file.mount_root;
+  return folder.st.st_dev != file.st.st_dev;
+}
+
+// Whether rename() may put a new file in the place of the file `file` in the
+// open folder `at`. It may not where that file is a mount point, nor in a
+// sticky folder where the process owns neither the file nor the folder (root
+// may rename any).
+bool rename_may_replace(int at, const Look& file) {
+  Look folder;
+  if (!look_at(at, "", AT_EMPTY_PATH, folder)) return true;  // the rename will tell
+  if (is_mount_point(folder, file)) return false;
+  if ((folder.st.st_mode & S_ISVTX) == 0) return true;
+  const uid_t self = geteuid();
+  return self == 0 || file.st.st_uid == self || folder.st.st_uid == self;
 }
 
 }  // namespace
-
-// Whether rename() may put a new file in the place of the file `name` in the
-// open folder `at`, which is `earlier`. It may not where that file is a
-// mount point, nor in a sticky folder where the process owns neither the
-// file nor the folder (root may rename any).
-bool rename_may_replace(int at, const char* name, const struct stat& earlier) {
-  struct stat folder {};
-  if (fstat(at, &folder) != 0) return true;  // the rename will tell
-  if (is_mount_point(at, name, folder, earlier)) return false;
-  if ((folder.st_mode & S_ISVTX) == 0) return true;
-  const uid_t self = geteuid();
-  return self == 0 || earlier.st_uid == self || folder.st_uid == self;
-}
 
 Target find_target(const Bytes& name) {
   Target target;
@@ -156,14 +175,14 @@ Target find_target(const Bytes& name) {
   // Every check from here on is of the file in the open folder.
   const int folder = target.folder;
   const char* const base = target.base.c_str();
-  struct stat resolved {};
+  Look resolved;
   target.plan = OutputPlan::kDecideAgain;
-  if (fstatat(folder, base, &resolved, 0) != 0 || !same_inode(resolved, earlier)) return target;
+  if (!look_at(folder, base, 0, resolved) || !same_inode(resolved.st, earlier)) return target;
   // A device or a FIFO takes the bytes itself.
   target.plan = OutputPlan::kInPlace;
   if (!S_ISREG(earlier.st_mode)) return target;
   if (faccessat(folder, base, W_OK, AT_EACCESS) != 0) return refused(errno);
-  if (!rename_may_replace(folder, base, earlier)) return target;
+  if (!rename_may_replace(folder, resolved)) return target;
   target.plan = OutputPlan::kReplace;
   return target;
 }
