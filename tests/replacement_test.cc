@@ -1372,11 +1372,14 @@ TEST_P(EachProgram, OutputRemovedBetweenTwoLooksIsMadeAnew) {
 
 TEST_P(EachProgram, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   // So that the disk never holds the new bytes under the hidden file's
-  // own owner and mode: fchown() and fchmod() come before its fsync().
+  // own owner and mode: fchown() and fchmod() come before its fsync(). The
+  // earlier file is another user's where the test may make it so: the new
+  // file, the run's own, then needs its owner given.
   const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const filesystem::path log = dir().string() + ".strace";
   write_board_and_earlier(program);
+  const bool another_users = geteuid() == 0 && chown(path(program.output).c_str(), kNobody, kNobody) == 0;
   Child child{.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=openat,fchown,fchmod,fsync"}};
   EXPECT_EQ(run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status,
             0);
@@ -1392,7 +1395,9 @@ TEST_P(EachProgram, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {
   const auto sync = std::find(calls.begin(), calls.end(), "fsync");
   ASSERT_NE(sync, calls.end());
   EXPECT_EQ(sync + 1, calls.end());
-  EXPECT_NE(std::find(calls.begin(), sync, "fchown"), sync);
+  if (another_users) {
+    EXPECT_NE(std::find(calls.begin(), sync, "fchown"), sync);
+  }
   EXPECT_NE(std::find(calls.begin(), sync, "fchmod"), sync);
 }
 

@@ -77,7 +77,11 @@ void OutputFile::take_on_earlier() {
   // As close to the earlier file as the process may make it. chown() drops
   // the set-user-ID and set-group-ID bits, so the mode comes last.
   unsigned mode = earlier_mode_;
-  if (fchown(fd_, earlier_uid_, earlier_gid_) != 0) {
+  // Where the new file has the owner and group already, as it has when the
+  // earlier file was the user's own, a look costs less than a chown().
+  struct stat made {};
+  const bool owned = fstat(fd_, &made) == 0 && made.st_uid == earlier_uid_ && made.st_gid == earlier_gid_;
+  if (!owned && fchown(fd_, earlier_uid_, earlier_gid_) != 0) {
     not_kept_.add({.code = errno, .about = kOwnerNotKept});
     // The group alone, then.
     if (fchown(fd_, static_cast<uid_t>(-1), earlier_gid_) != 0) {
