@@ -227,6 +227,11 @@ struct StraceLog {
   std::vector<std::string> lines;
 };
 
+// Whether a signal that strace delivers at the system call `call` of a run
+// may come outside the program's own run: at the exec that starts it, or
+// the exit that ends it.
+bool outside_the_run(const std::string& call) { return call == "execve" || call == "exit_group"; }
+
 std::vector<std::pair<std::string, int>> ReplacementTest::calls_of_a_run(const std::string& program,
                                                                          const std::string& replies) {
   const filesystem::path log = dir().string() + ".strace";
@@ -1012,31 +1017,33 @@ TEST_P(EachProgram, EndingSignalAtEachSystemCallLeavesNoHiddenFile) {
   // SIGTERM at each system call of a run in turn, as strace delivers it
   // (at the Nth call of each kind that a trial run made): whenever it comes,
   // the earlier output is whole or the finished one has taken its place, and
-  // no hidden file is left.
+  // no hidden file is left. The signal ends the run wherever it comes
+  // between the exec that starts the program and the exit that ends it: one
+  // that comes while the handler is held ends it once the handler is free.
   const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   write_board_and_earlier(program);
   const auto calls = calls_of_a_run(program.path, program.replies("board.brd"));
   ASSERT_GT(calls.size(), 10U);
-  int signalled = 0;
   for (const auto& [call, nth] : calls) {
     SCOPED_TRACE(call + " " + std::to_string(nth));
     write_file(program.output, kEarlier);
     const Outcome result =
         run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
             traced({"-e", "inject=" + call + ":signal=SIGTERM:when=" + std::to_string(nth)}));
-    if (result.signal == SIGTERM) ++signalled;
+    if (!outside_the_run(call)) {
+      EXPECT_EQ(result.signal, SIGTERM);
+    }
     const std::string output = read_file(program.output);
     EXPECT_TRUE(output == kEarlier || output == made_by(program)) << testing::PrintToString(output);
     EXPECT_EQ(files(), (Files{"board.brd", program.output})) << result.reasons;
   }
-  EXPECT_GT(signalled, 10);
 }
 
 TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
   // As above, for three copies written in one reading of the board: each
   // copy is its earlier file or whole, a whole one's name was shown before
-  // it took its place, and no hidden file is left.
+  // it took its place, no hidden file is left, and the signal ends the run.
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
   const std::string copies[] = {"board3.brd", "board2.brd", "board1.brd"};
   const auto write_earlier = [&] {
@@ -1046,14 +1053,15 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
   write_earlier();
   const auto calls = calls_of_a_run(BRDCLONE_PATH, "board.brd\n3\n");
   ASSERT_GT(calls.size(), 10U);
-  int signalled = 0;
   for (const auto& [call, nth] : calls) {
     SCOPED_TRACE(call + " " + std::to_string(nth));
     write_earlier();
     const Outcome result =
         run(BRDCLONE_PATH, "board.brd\n3\n", Stdin::kReplies, Stdout::kCaptured,
             traced({"-e", "inject=" + call + ":signal=SIGTERM:when=" + std::to_string(nth)}));
-    if (result.signal == SIGTERM) ++signalled;
+    if (!outside_the_run(call)) {
+      EXPECT_EQ(result.signal, SIGTERM);
+    }
     for (std::size_t i = 0; i < 3; ++i) {
       const std::string copy = read_file(copies[i]);
       const std::string whole = "T1 1 2 3 4 5 6 N-" + std::to_string(3 - i) + "X^\r\n";
@@ -1064,7 +1072,6 @@ TEST_F(ReplacementTest, EndingSignalAtEachSystemCallOfSeveralCopies) {
     }
     EXPECT_EQ(files(), (Files{"board.brd", "board1.brd", "board2.brd", "board3.brd"})) << result.reasons;
   }
-  EXPECT_GT(signalled, 10);
 }
 
 TEST_P(EachProgram, FolderThatCannotBeSyncedIsToldAndFailsTheRun) {

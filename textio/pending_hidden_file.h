@@ -6,8 +6,6 @@
 
 #ifdef _WIN32
 #include <string>
-#else
-#include <csignal>
 #endif
 
 namespace textio {
@@ -30,21 +28,17 @@ bool add_pending_hidden_file(int folder, const char* name);
 void drop_pending_hidden_file(const char* name);
 #endif
 
-// Keeps the handler from running for its lifetime, so that a hidden file is
-// never there without the handler knowing it: on POSIX the ending signals
-// are held back; on Windows, where the handler runs on a thread of its own,
-// its lock is taken, which the handler keeps to the end.
+// Keeps the handler from removing anything for its lifetime, so that a
+// hidden file is never there without the handler knowing it: on POSIX an
+// ending signal that comes meanwhile is only noted, and ends the run when
+// the last HandlerHeld goes; on Windows, where the handler runs on a thread
+// of its own, its lock is taken, which the handler keeps to the end.
 class HandlerHeld {
  public:
   HandlerHeld();
   ~HandlerHeld();
   HandlerHeld(const HandlerHeld&) = delete;
   HandlerHeld& operator=(const HandlerHeld&) = delete;
-
-#ifndef _WIN32
- private:
-  sigset_t old_;
-#endif
 };
 
 }  // namespace textio
