@@ -942,20 +942,25 @@ TEST_P(EachProgram, FolderIsSyncedAfterTheRename) {
   child.wrapper = {"strace", "-qq", "-o", log.string(), "-e", "trace=rename,renameat,renameat2,openat,fsync"};
   EXPECT_EQ(run(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured, child).status,
             0);
-  // The folder opened, the hidden file renamed in it, and after the rename
-  // that descriptor synced.
+  // The hidden file renamed in its folder, and after the rename that folder
+  // synced: by the descriptor that the rename took, or, where it took the
+  // current folder (AT_FDCWD), by one of the current folder opened.
   const StraceLog traced(log);
-  const auto [folder, at] = traced.descriptor("AT_FDCWD, \"[^\"]*\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\)");
-  bool renamed = false;
+  const std::regex rename("^rename[a-z0-9]*\\(([^,]+), \"[^\"]*\", \\1, \"" + program.output + "\"\\) = 0$");
+  const std::regex opened("^openat\\((.*)\\) = ([0-9]+)$");
+  const std::regex current("^AT_FDCWD, \"\\.\", O_RDONLY.*O_DIRECTORY");
+  const std::regex sync("^fsync\\(([0-9]+)\\) += 0$");
+  std::string folder;                          // the rename's
+  std::map<std::string, bool> current_folder;  // whether each descriptor is, as last opened
   bool synced = false;
-  for (std::size_t i = at; i < traced.lines.size(); ++i) {
-    const std::string& line = traced.lines[i];
-    if (line.rfind("rename", 0) == 0 &&
-        line.find(folder + ", \"" + program.output + "\") = 0") != std::string::npos)
-      renamed = true;
-    if (renamed && std::regex_search(line, std::regex("^fsync\\(" + folder + "\\) += 0$"))) synced = true;
+  for (const std::string& line : traced.lines) {
+    std::smatch match;
+    if (folder.empty() && std::regex_search(line, match, rename)) folder = match[1];
+    if (std::regex_search(line, match, opened))
+      current_folder[match[2]] = std::regex_search(match[1].str(), current);
+    if (!folder.empty() && std::regex_search(line, match, sync))
+      synced = synced || match[1] == folder || (folder == "AT_FDCWD" && current_folder[match[1]]);
   }
-  EXPECT_TRUE(renamed);
   EXPECT_FALSE(folder.empty());
   EXPECT_TRUE(synced);
 }

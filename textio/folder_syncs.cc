@@ -1,6 +1,7 @@
 #include "textio/folder_syncs.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,22 +12,27 @@
 
 namespace textio {
 
-namespace {
-
 #ifndef _WIN32
-// The reason why `folder` could not be synced, or none. A folder opened for
-// the calls on its files alone (O_PATH) cannot be synced at all.
 Reason sync_folder(int folder) {
-  if (fsync(folder) != 0 && errno != EBADF) return {.code = errno, .about = kFolderNotSynced};
-  return {};
+  // The current folder is opened for its sync alone, once a run; where it
+  // may not be read, it is one that cannot be synced.
+  const int open_folder = folder == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder;
+  if (open_folder < 0) {
+    if (errno == EACCES) return {};
+    return {.code = errno, .about = kFolderNotSynced};
+  }
+  Reason why;
+  if (fsync(open_folder) != 0 && errno != EBADF) why = {.code = errno, .about = kFolderNotSynced};
+  if (open_folder != folder) close(open_folder);
+  return why;
 }
 #endif
 
-}  // namespace
-
 FolderSyncs::~FolderSyncs() {
 #ifndef _WIN32
-  for (std::size_t i = 0; i < folder_count_; ++i) close(folders_[i].fd);
+  for (std::size_t i = 0; i < folder_count_; ++i) {
+    if (folders_[i].fd >= 0) close(folders_[i].fd);
+  }
 #endif
 }
 
@@ -36,20 +42,23 @@ Reason FolderSyncs::add(int folder, const Bytes& name) {
   (void)name;
   return {};
 #else
-  // The folders held stay open, so what they are is looked at once.
+  // The folders held stay open, so what they are is looked at once; the
+  // current folder is known by its name.
   struct stat added {};
-  const bool known = fstat(folder, &added) == 0;
+  const bool current = folder == AT_FDCWD;
+  const bool known = current || fstat(folder, &added) == 0;
   std::size_t at = 0;
   while (at < folder_count_ &&
-         !(known && folders_[at].device == added.st_dev && folders_[at].inode == added.st_ino))
+         !(current ? folders_[at].fd == AT_FDCWD
+                   : known && folders_[at].device == added.st_dev && folders_[at].inode == added.st_ino))
     ++at;
   if (at < folder_count_) {
-    close(folder);
+    if (!current) close(folder);
   } else if (known && folder_count_ < kMostFolders && output_count_ < kMostOutputs) {
     folders_[folder_count_++] = {.fd = folder, .device = added.st_dev, .inode = added.st_ino};
   } else {
     const Reason why = sync_folder(folder);
-    close(folder);
+    if (!current) close(folder);
     return why;
   }
   if (output_count_ == kMostOutputs) {

@@ -23,8 +23,9 @@ class FolderSyncs {
   FolderSyncs(const FolderSyncs&) = delete;
   FolderSyncs& operator=(const FolderSyncs&) = delete;
 
-  // Takes on the open folder `folder` of the output `name`, just put in its
-  // place; a folder that it holds already is closed. Where it could hold no
+  // Takes on the folder `folder` of the output `name`, just put in its
+  // place, open or the current one; a folder that it holds already is
+  // closed. Where it could hold no
   // more, it syncs the folder at once: the reason when that failed. `name`
   // must last as long as this; nothing is allocated, as the output is in
   // place already.
@@ -47,5 +48,13 @@ class FolderSyncs {
   std::size_t folder_of_[kMostOutputs] = {};
   std::size_t output_count_ = 0;
 };
+
+#ifndef _WIN32
+// Syncs the open folder `folder`, or the current one (AT_FDCWD): the reason
+// when that failed. A folder opened for the calls on its files alone
+// (O_PATH), as one that may be searched but not read is, cannot be synced
+// at all, and gives none.
+Reason sync_folder(int folder);
+#endif
 
 }  // namespace textio

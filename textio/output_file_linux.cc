@@ -47,7 +47,7 @@ OutputPlan OutputFile::keep_target(const Bytes& name) {
   // after the first waits a little longer, up to a millisecond; only a file
   // that keeps changing for about a second fails.
   for (unsigned look = 1; target.plan == OutputPlan::kDecideAgain && look < kMostLooks; ++look) {
-    if (target.folder >= 0) close(target.folder);
+    close_folder(target.folder);
     const timespec pause{0, static_cast<long>(std::min(look * look, 1000U) * 1000)};
     nanosleep(&pause, nullptr);
     target = find_target_call(name);
@@ -102,7 +102,7 @@ void OutputFile::take_on_earlier() {
   const bool by_descriptor = earlier >= 0 && fstat(earlier, &opened) == 0 &&
                              opened.st_dev == earlier_device_ && opened.st_ino == earlier_inode_;
   Bytes path(target_.view());
-  if (path.size() >= PATH_MAX) {
+  if (path.size() >= PATH_MAX && folder_ >= 0) {
     path.assign("/proc/self/fd/");
     append_decimal(path, static_cast<unsigned long>(folder_));
     path.push_back('/');
@@ -134,7 +134,7 @@ SystemError OutputFile::open_hidden() {
     const int error = errno;
     hidden_.clear();
     if (error == ENAMETOOLONG && room == base_.size()) {
-      long limit = fpathconf(folder_, _PC_NAME_MAX);
+      long limit = folder_ == kCurrentFolder ? pathconf(".", _PC_NAME_MAX) : fpathconf(folder_, _PC_NAME_MAX);
       if (limit <= 0) limit = NAME_MAX;
       const auto most = static_cast<std::size_t>(limit);
       room = most > kHiddenNameAdded ? most - kHiddenNameAdded : 0;
@@ -158,7 +158,7 @@ bool OutputFile::open_itself(const Bytes& name) {
 
 OutputFile::~OutputFile() {
   discard();
-  if (folder_ >= 0) close(folder_);
+  close_folder(folder_);
 }
 
 bool OutputFile::is_open() const { return fd_ >= 0; }
@@ -200,14 +200,12 @@ bool OutputFile::commit() {
     hidden_.clear();
   }
   // The new name reaches the disk, as the bytes did. The file has taken its
-  // place by then: a failure here is told (unsynced_), and the file stays. A
-  // folder opened for the calls on its files alone (O_PATH) cannot be
-  // synced at all.
+  // place by then: a failure here is told (unsynced_), and the file stays.
   if (done && options_.syncs != nullptr) {
     unsynced_ = options_.syncs->add(folder_, *name_);
     folder_ = -1;
-  } else if (done && fsync(folder_) != 0 && errno != EBADF) {
-    unsynced_ = {.code = errno, .about = kFolderNotSynced};
+  } else if (done) {
+    unsynced_ = sync_folder(folder_);
   }
   return done;
 }

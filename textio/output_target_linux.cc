@@ -38,10 +38,12 @@ Bytes folder_of(std::string_view path) {
   return Bytes(folder.empty() ? std::string_view(".") : folder);
 }
 
-// Opens the folder `path`, relative to the open folder `at`, for the calls on
+// Opens the folder `path`, relative to the folder `at`, for the calls on
 // the files in it and for fsync(); a folder that may be searched but not read
-// is opened for those calls alone.
+// is opened for those calls alone. The current folder is not opened: the
+// calls name it as it is.
 int open_folder(int at, const Bytes& path) {
+  if (at == kCurrentFolder && path.view() == ".") return kCurrentFolder;
   const int folder = openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0 || errno != EACCES) return folder;
   return openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -59,20 +61,21 @@ bool same_inode(const struct stat& a, const struct stat& b) {
 // it, as the kernel follows links, so a chain whose joined text is longer
 // than any path still leads there. The caller has let the kernel walk the
 // same links first, so a loop or a link it would not follow never gets here.
-// -1, with errno, when a folder cannot be opened.
+// -1, with errno, when a folder cannot be opened; kCurrentFolder for the
+// current folder.
 int open_target_folder(const Bytes& name, Bytes& base, Bytes& path) {
   path.assign(name);
-  int folder = open_folder(AT_FDCWD, folder_of(name));
+  int folder = open_folder(kCurrentFolder, folder_of(name));
   base.assign(last_part(name));
   constexpr int kMostLinks = 40;  // as the kernel follows
-  for (int hops = 0; folder >= 0 && hops < kMostLinks; ++hops) {
+  for (int hops = 0; is_folder(folder) && hops < kMostLinks; ++hops) {
     char link[PATH_MAX];
     const ssize_t n = readlinkat(folder, base.c_str(), link, sizeof link);
     // Not a link (EINVAL), or one longer than any path the kernel takes.
     if (n <= 0 || static_cast<std::size_t>(n) == sizeof link) break;
     const std::string_view text(link, static_cast<std::size_t>(n));
     const int next = open_folder(folder, folder_of(text));
-    close(folder);
+    close_folder(folder);
     folder = next;
     base.assign(last_part(text));
     // A relative link leads from the folder that holds it.
@@ -169,7 +172,7 @@ Target find_target(const Bytes& name) {
   // file in a folder), is no output.
   if (exists && S_ISDIR(earlier.st_mode)) return refused(EISDIR);
   target.folder = open_target_folder(name, target.base, target.path);
-  if (target.folder < 0) return refused(errno);
+  if (!is_folder(target.folder)) return refused(errno);
   target.plan = OutputPlan::kCreate;
   if (!exists) return target;
   // Every check from here on is of the file in the open folder.
