@@ -38,10 +38,16 @@ void DestStream::write_shared(std::size_t n) {
       std::lower_bound(varying, varying + varying_count_, static_cast<std::uint32_t>(n)) - varying);
   unsigned char* const buffer = buffer_.get();
   bool any_written = false;
+  // The varying bytes stand as the filter put them, the first output's
+  // (put_varying()), until an output puts its own in.
+  unsigned char standing = outputs_.front().own;
   for (SharedOutput& output : outputs_) {
     if (output.sink == nullptr && (!output.file || !output.file->is_open() || output.failed)) continue;
     const unsigned char own = output.own;
-    for (std::size_t i = 0; i < in_block; ++i) buffer[varying[i]] = own;
+    if (own != standing) {
+      for (std::size_t i = 0; i < in_block; ++i) buffer[varying[i]] = own;
+      standing = own;
+    }
     // An output with a start of its own takes it in the place of the
     // stream's first bytes.
     const std::size_t skipped = std::min(output.skip, n);
