@@ -150,7 +150,9 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
         unsigned char* const out = d_ptr.free_space().data();
         const std::uint64_t tags = index.tags_of_word(copied);
         unsigned char* const stored = insert(out, copied, tags, static_cast<unsigned char>(n));
-        if constexpr (kShared) d_ptr.mark_varying_after(out, tags);
+        if constexpr (kShared) {
+          d_ptr.mark_varying_after(out, tags, static_cast<std::size_t>(stored - out) - simd::kWordBytes);
+        }
         d_ptr.commit(stored);
         copied += simd::kWordBytes;
       }

@@ -141,14 +141,27 @@ class DestStream {
     put_varying(last);
   }
   // The bytes stored at `out`, in the free space, hold a varying byte after
-  // each byte of a word of 64 whose bit is set in `marked` (as a kernel that
-  // inserts a byte after each marked byte stores them). Said before the
-  // commit() that takes them.
-  void mark_varying_after(const unsigned char* out, std::uint64_t marked) {
+  // each byte of a word of 64 whose bit is set in `marked`, `count` of them
+  // (as a kernel that inserts a byte after each marked byte stores them).
+  // Said before the commit() that takes them.
+  void mark_varying_after(const unsigned char* out, std::uint64_t marked, std::size_t count) {
     if (varying_ == nullptr) return;
-    const auto at = static_cast<std::uint32_t>(out - buffer_.get());
-    for (std::uint32_t before = 1; marked != 0; marked &= marked - 1, ++before)
-      varying_[varying_count_++] = at + static_cast<std::uint32_t>(std::countr_zero(marked)) + before;
+    const auto at = static_cast<std::uint32_t>(out - buffer_.get()) + 1;
+    std::uint32_t* const places = varying_ + varying_count_;
+    varying_count_ += count;
+    // The first kUntestedPlaces are stored with no test of whether the word
+    // has as many marks, into the room kept after the last place: a loop that
+    // ends with the marks is guessed wrong as often as their count changes
+    // from word to word, which on a board of many tags cost as much as the
+    // rest of the copy. The top bit spares the count of trailing zeros a test
+    // for a word with no mark left, where the processor is not known to
+    // count them itself.
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    std::uint32_t i = 0;
+    for (; i < kUntestedPlaces; ++i, marked &= marked - 1)
+      places[i] = at + i + static_cast<std::uint32_t>(std::countr_zero(marked | kTop));
+    for (; i < count; ++i, marked &= marked - 1)
+      places[i] = at + i + static_cast<std::uint32_t>(std::countr_zero(marked | kTop));
   }
   // The free space of the buffer, at least kSpare bytes, for bytes to be
   // stored into as they are (no line-feed conversion). commit() then takes
@@ -209,7 +222,8 @@ class DestStream {
   Bytes* sink_ = nullptr;
   std::span<SharedOutput> outputs_;
   // Where the varying bytes stand in the buffer, in order, of a stream of
-  // several outputs: at most one a byte of the buffer.
+  // several outputs: at most one a byte of the buffer, and room for
+  // kUntestedPlaces more that mark_varying_after() may store past the last.
   BlockMemory varying_memory_;
   std::uint32_t* varying_ = nullptr;
   std::size_t varying_count_ = 0;
@@ -230,6 +244,8 @@ class DestStream {
   static constexpr std::size_t kMove = 32;
   static constexpr std::size_t kUntestedMoves = 4;
   static constexpr std::size_t kShortRun = kSpare - kMove;
+  // mark_varying_after() stores this many places a word, marked or not.
+  static constexpr std::uint32_t kUntestedPlaces = 4;
   static_assert(kUntestedMoves * kMove <= kShortRun,
                 "the untested moves of a short run stay in the spare bytes");
   static_assert(kShortText <= kSpare, "a short text stays in the spare bytes");
