@@ -45,7 +45,16 @@ void DestStream::write_shared(std::size_t n) {
     if (output.sink == nullptr && (!output.file || !output.file->is_open() || output.failed)) continue;
     const unsigned char own = output.own;
     if (own != standing) {
-      for (std::size_t i = 0; i < in_block; ++i) buffer[varying[i]] = own;
+      // Four a turn: with one, the loop's own steps cost as much as the
+      // stores.
+      std::size_t i = 0;
+      for (; i + 4 <= in_block; i += 4) {
+        buffer[varying[i]] = own;
+        buffer[varying[i + 1]] = own;
+        buffer[varying[i + 2]] = own;
+        buffer[varying[i + 3]] = own;
+      }
+      for (; i < in_block; ++i) buffer[varying[i]] = own;
       standing = own;
     }
     // An output with a start of its own takes it in the place of the
