@@ -25,10 +25,9 @@ class FolderSyncs {
 
   // Takes on the folder `folder` of the output `name`, just put in its
   // place, open or the current one; a folder that it holds already is
-  // closed. Where it could hold no
-  // more, it syncs the folder at once: the reason when that failed. `name`
-  // must last as long as this; nothing is allocated, as the output is in
-  // place already.
+  // closed. Where it could hold no more, it syncs the folder at once: the
+  // reason when that failed. `name` must last as long as this; nothing is
+  // allocated, as the output is in place already.
   Reason add(int folder, const Bytes& name);
   // Syncs each folder once, and tells of each output whose folder could not
   // be synced why on standard error. False when one could not.
