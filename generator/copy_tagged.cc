@@ -109,8 +109,8 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // numbers go.
 template <bool kShared>
 std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                        TagIndex& index, simd::InsertAfterMarked insert, simd::RewriteLineEnds line_ends,
-                        bool& line_ends_taken) {
+                        TagIndex& index, simd::InsertAfterMarked insert, simd::PlaceInserted place,
+                        simd::RewriteLineEnds line_ends, bool& line_ends_taken) {
   line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
   textio::take_line_ends_of_a_lone_start(s_ptr, line_ends);
@@ -150,9 +150,7 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
         unsigned char* const out = d_ptr.free_space().data();
         const std::uint64_t tags = index.tags_of_word(copied);
         unsigned char* const stored = insert(out, copied, tags, static_cast<unsigned char>(n));
-        if constexpr (kShared) {
-          d_ptr.mark_varying_after(out, tags, static_cast<std::size_t>(stored - out) - simd::kWordBytes);
-        }
+        if constexpr (kShared) d_ptr.mark_varying_after(out, tags, place);
         d_ptr.commit(stored);
         copied += simd::kWordBytes;
       }
@@ -207,9 +205,10 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
                              const simd::Implementation& implementation) {
   // The kernels in registers: each store of the copy could be one to `implementation`.
   const simd::InsertAfterMarked insert = implementation.insert_after_marked;
+  const simd::PlaceInserted place = implementation.place_inserted;
   const simd::RewriteLineEnds line_ends = implementation.rewrite_line_ends;
   bool line_ends_taken = false;
-  do state = copy_block<kShared>(s_ptr, d_ptr, n, state, index, insert, line_ends, line_ends_taken);
+  do state = copy_block<kShared>(s_ptr, d_ptr, n, state, index, insert, place, line_ends, line_ends_taken);
   while (line_ends_taken);
   return state;
 }

@@ -96,6 +96,35 @@ struct Avx512 {
     return out;
   }
 
+  // Where the insertion's extra bytes go (PlaceInserted), sixteen at a
+  // time: the marked bytes' own places, compressed, and k + 1 added to the
+  // k-th, in bytes, then widened; a word has more than sixteen marks only on
+  // a board of little but tags.
+  static std::uint32_t* place_inserted(std::uint32_t* places, std::uint32_t at, std::uint64_t marked) {
+    alignas(64) static constexpr unsigned char kPlaces[kWidth] = {
+        0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+        22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+    const Vector own = _mm512_load_si512(kPlaces);
+    // At most 63 + 63 + 1: a byte holds it.
+    const Vector extra =
+        _mm512_add_epi8(_mm512_maskz_compress_epi8(marked, own), _mm512_add_epi8(own, splat(1)));
+    const Vector first = _mm512_set1_epi32(static_cast<int>(at));
+    // The masked forms: GCC 12 takes the undefined vector of the others for
+    // an uninitialized one.
+    const auto widened = [&](__m128i sixteen) {
+      return _mm512_add_epi32(first, _mm512_maskz_cvtepu8_epi32(0xFFFF, sixteen));
+    };
+    const auto count = static_cast<std::size_t>(_mm_popcnt_u64(marked));
+    _mm512_storeu_si512(places, widened(_mm512_maskz_extracti32x4_epi32(0xF, extra, 0)));
+    if (count > 16) {
+      _mm512_storeu_si512(places + 16, widened(_mm512_maskz_extracti32x4_epi32(0xF, extra, 1)));
+      _mm512_storeu_si512(places + 32, widened(_mm512_maskz_extracti32x4_epi32(0xF, extra, 2)));
+      _mm512_storeu_si512(places + 48, widened(_mm512_maskz_extracti32x4_epi32(0xF, extra, 3)));
+    }
+    return places + count;
+  }
+
  private:
   static constexpr std::uint64_t kHalf = 0xFFFFFFFF;
 

@@ -15,6 +15,7 @@ extern constinit const Implementation kPlainImplementation = {
     .mark_tags = mark_words_bytewise<tag_marks_of>,
     .rewrite_line_ends = rewrite_line_end_words_bytewise,
     .insert_after_marked = insert_after_marked_plain,
+    .place_inserted = place_inserted_plain,
     .walk_bmi2 = false,
 };
 

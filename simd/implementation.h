@@ -36,6 +36,11 @@ using RewriteLineEnds = unsigned char* (*)(const unsigned char* p, std::size_t f
 using InsertAfterMarked = unsigned char* (*)(unsigned char* out, const unsigned char* bytes,
                                              std::uint64_t marked, unsigned char extra);
 
+// Stores at `places` where the extra bytes of the word go that the
+// insertion puts after each byte marked in `marked`, the word's first byte
+// being at `at`, and returns the end of what they come to (simd/insert.h).
+using PlaceInserted = std::uint32_t* (*)(std::uint32_t* places, std::uint32_t at, std::uint64_t marked);
+
 struct Implementation {
   const char* name;                       // as the tests and the perftests show it
   unsigned needs;                         // the Features it runs on; kPlain for the plain definitions
@@ -43,6 +48,7 @@ struct Implementation {
   MarkWords mark_tags;                    // brdclone's tags (simd/tag_kernel.h)
   RewriteLineEnds rewrite_line_ends;      // lone CRs and LFs (simd/line_end_kernel.h)
   InsertAfterMarked insert_after_marked;  // the copy numbers (simd/vector.h)
+  PlaceInserted place_inserted;           // and where they go, for several copies (simd/vector.h)
   // brdpatch's walk over a block compiled for AVX2, BMI1 and BMI2 too,
   // which `needs` then holds (rewriter/patch.cc).
   bool walk_bmi2;

@@ -19,6 +19,13 @@ namespace simd {
 // extra bytes before it.
 inline constexpr std::size_t kInsertStores = (kWordBytes - 1) + (kWordBytes - 1) + 2 + kWordBytes;
 
+// Where the extra bytes of a word go: the k-th marked byte (from 0), byte i
+// of the word, has its extra byte at `at` + i + k + 1, where `at` is the
+// place of the word's first byte. A kernel (PlaceInserted,
+// simd/implementation.h) stores up to kPlaceStores places from `places` on,
+// those past the ones that it returns the end of being of no use.
+inline constexpr std::size_t kPlaceStores = kWordBytes;
+
 // One byte at a time: the definition.
 unsigned char* insert_after_marked_plain(unsigned char* out, const unsigned char* bytes, std::uint64_t marked,
                                          unsigned char extra);
@@ -26,5 +33,10 @@ unsigned char* insert_after_marked_plain(unsigned char* out, const unsigned char
 // follows it, on any processor.
 unsigned char* insert_after_marked_moves(unsigned char* out, const unsigned char* bytes, std::uint64_t marked,
                                          unsigned char extra);
+
+// The places of a word's extra bytes, one bit at a time: the definition.
+std::uint32_t* place_inserted_plain(std::uint32_t* places, std::uint32_t at, std::uint64_t marked);
+// One mark at a time, the first few with no test, on any processor.
+std::uint32_t* place_inserted_by_marks(std::uint32_t* places, std::uint32_t at, std::uint64_t marked);
 
 }  // namespace simd

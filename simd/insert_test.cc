@@ -76,5 +76,44 @@ TEST(InsertTest, EveryKernelInsertsAsTheDefinition) {
     EXPECT_EQ(inserted(implementation->insert_after_marked), expected) << implementation->name;
 }
 
+TEST(InsertTest, EveryKernelPlacesTheExtraBytesAsTheDefinition) {
+  // The places that the definition gives are those of the extra bytes that
+  // the insertion stores, and every kernel gives the same, words one after
+  // the other as a stream's places go on.
+  std::mt19937_64 random(20270103);
+  std::vector<std::uint64_t> marks = {0, 1, std::uint64_t{1} << 63, 0xFFFF, 0x1FFFF, ~std::uint64_t{0}};
+  for (int i = 0; i < 400; ++i) {
+    const std::uint64_t bits = random();
+    marks.push_back(i % 3 == 0 ? bits : i % 3 == 1 ? bits & random() & random() : bits & random());
+  }
+  const std::string word(64 + kReadAhead, 'a');
+  const auto placed = [&](PlaceInserted place) {
+    std::vector<std::uint32_t> places(marks.size() * kWordBytes + kPlaceStores);
+    std::uint32_t* end = places.data();
+    std::uint32_t at = 0;
+    for (const std::uint64_t m : marks) {
+      end = place(end, at, m);
+      at += static_cast<std::uint32_t>(kWordBytes) + static_cast<std::uint32_t>(std::popcount(m));
+    }
+    places.resize(static_cast<std::size_t>(end - places.data()));
+    return places;
+  };
+  const std::vector<std::uint32_t> expected = placed(place_inserted_plain);
+  std::string inserted;
+  for (const std::uint64_t m : marks) {
+    unsigned char out[kInsertStores];
+    const unsigned char* end =
+        insert_after_marked_plain(out, reinterpret_cast<const unsigned char*>(word.data()), m, '#');
+    inserted.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
+  }
+  std::vector<std::uint32_t> extras;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    if (inserted[i] == '#') extras.push_back(static_cast<std::uint32_t>(i));
+  }
+  ASSERT_EQ(expected, extras);
+  for (const Implementation* implementation : textio::runnable_implementations())
+    EXPECT_EQ(placed(implementation->place_inserted), expected) << implementation->name;
+}
+
 }  // namespace
 }  // namespace simd

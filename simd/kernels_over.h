@@ -24,6 +24,7 @@ constexpr Implementation kernels_over(const char* name, bool walk_bmi2) {
           .mark_tags = mark_tag_words<V>,
           .rewrite_line_ends = rewrite_line_end_words<V>,
           .insert_after_marked = insertion<V>(),
+          .place_inserted = placing<V>(),
           .walk_bmi2 = walk_bmi2};
 }
 

@@ -114,5 +114,16 @@ constexpr InsertAfterMarked insertion() {
   }
 }
 
+// Where the insertion's extra bytes go (PlaceInserted): V's own stores, or
+// one mark at a time.
+template <typename V>
+constexpr PlaceInserted placing() {
+  if constexpr (requires { &V::place_inserted; }) {
+    return &V::place_inserted;
+  } else {
+    return &place_inserted_by_marks;
+  }
+}
+
 }  // namespace
 }  // namespace simd

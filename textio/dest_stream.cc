@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "simd/insert.h"
+
 namespace textio {
 
 DestStream::DestStream(const Bytes& name, std::size_t block, const OutputOptions& options)
@@ -24,7 +26,7 @@ DestStream::DestStream(Bytes* sink, std::size_t block) : sink_(sink) {
 DestStream::DestStream(std::span<SharedOutput> outputs, std::size_t block) : DestStream(nullptr, block) {
   outputs_ = outputs;
   const std::size_t bytes = static_cast<std::size_t>(end_ - buffer_.get()) + kSpare;
-  varying_memory_ = allocate_block((bytes + kUntestedPlaces) * sizeof(std::uint32_t));
+  varying_memory_ = allocate_block((bytes + simd::kPlaceStores) * sizeof(std::uint32_t));
   varying_ = reinterpret_cast<std::uint32_t*>(varying_memory_.get());
 }
 

@@ -1,7 +1,6 @@
 // A board file written as DOS-family text, one character at a time.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "simd/implementation.h"
 #include "textio/block.h"
 #include "textio/bytes.h"
 #include "textio/output_file.h"
@@ -141,27 +141,13 @@ class DestStream {
     put_varying(last);
   }
   // The bytes stored at `out`, in the free space, hold a varying byte after
-  // each byte of a word of 64 whose bit is set in `marked`, `count` of them
-  // (as a kernel that inserts a byte after each marked byte stores them).
-  // Said before the commit() that takes them.
-  void mark_varying_after(const unsigned char* out, std::uint64_t marked, std::size_t count) {
+  // each byte of a word of 64 whose bit is set in `marked`, as the insertion
+  // kernel stores them; `place` (its kernel of places) tells where. Said
+  // before the commit() that takes them.
+  void mark_varying_after(const unsigned char* out, std::uint64_t marked, simd::PlaceInserted place) {
     if (varying_ == nullptr) return;
-    const auto at = static_cast<std::uint32_t>(out - buffer_.get()) + 1;
-    std::uint32_t* const places = varying_ + varying_count_;
-    varying_count_ += count;
-    // The first kUntestedPlaces are stored with no test of whether the word
-    // has as many marks, into the room kept after the last place: a loop that
-    // ends with the marks is guessed wrong as often as their count changes
-    // from word to word, which on a board of many tags cost as much as the
-    // rest of the copy. The top bit spares the count of trailing zeros a test
-    // for a word with no mark left, where the processor is not known to
-    // count them itself.
-    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-    std::uint32_t i = 0;
-    for (; i < kUntestedPlaces; ++i, marked &= marked - 1)
-      places[i] = at + i + static_cast<std::uint32_t>(std::countr_zero(marked | kTop));
-    for (; i < count; ++i, marked &= marked - 1)
-      places[i] = at + i + static_cast<std::uint32_t>(std::countr_zero(marked | kTop));
+    varying_count_ = static_cast<std::size_t>(
+        place(varying_ + varying_count_, static_cast<std::uint32_t>(out - buffer_.get()), marked) - varying_);
   }
   // The free space of the buffer, at least kSpare bytes, for bytes to be
   // stored into as they are (no line-feed conversion). commit() then takes
@@ -222,8 +208,8 @@ class DestStream {
   Bytes* sink_ = nullptr;
   std::span<SharedOutput> outputs_;
   // Where the varying bytes stand in the buffer, in order, of a stream of
-  // several outputs: at most one a byte of the buffer, and room for
-  // kUntestedPlaces more that mark_varying_after() may store past the last.
+  // several outputs: at most one a byte of the buffer, and room for the
+  // places that mark_varying_after()'s kernel may store past the last.
   BlockMemory varying_memory_;
   std::uint32_t* varying_ = nullptr;
   std::size_t varying_count_ = 0;
@@ -244,8 +230,6 @@ class DestStream {
   static constexpr std::size_t kMove = 32;
   static constexpr std::size_t kUntestedMoves = 4;
   static constexpr std::size_t kShortRun = kSpare - kMove;
-  // mark_varying_after() stores this many places a word, marked or not.
-  static constexpr std::uint32_t kUntestedPlaces = 4;
   static_assert(kUntestedMoves * kMove <= kShortRun,
                 "the untested moves of a short run stay in the spare bytes");
   static_assert(kShortText <= kSpare, "a short text stays in the spare bytes");
