@@ -1,7 +1,8 @@
 // Putting a byte after each marked byte of a 64-byte word, as brdclone puts
-// its copy number after each tagged character: the plain definition that
-// the tests hold the kernels to, and the kernel of moves that any processor
-// runs. AVX2's and AVX-512's are helpers of their vector types (simd/avx2.h,
+// its copy number after each tagged character, and telling where those bytes
+// went, for the copies that put their own numbers there: the plain
+// definitions that the tests hold the kernels to, and the kernels that any
+// processor runs. The vector types' own are helpers of theirs (simd/avx2.h,
 // simd/avx512.h), chosen by simd/vector.h.
 #pragma once
 

@@ -1,8 +1,9 @@
 // What the kernels take of a vector type V (simd::Sse2, simd::Avx2,
 // simd::Avx512, simd::Neon) beyond `load(p)`, `is(v, c)`, `either(a, b)`,
 // `both(a, b)`, `but_not(a, b)`, `in_range(v, low, high)` and `bits(v)` (bit
-// i for byte i): a test for a set of bytes, and the stores of the line-end
-// and insertion kernels, each in a form for any type unless V has its own.
+// i for byte i): a test for a set of bytes, the stores of the line-end and
+// insertion kernels, and the insertion's places, each in a form for any
+// type unless V has its own.
 //
 // The kernels' headers keep their functions in an unnamed namespace and
 // include only such headers: an inline function compiled for AVX2 could
