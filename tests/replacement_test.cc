@@ -1364,12 +1364,15 @@ TEST_P(EachProgram, OutputSwappedBetweenTwoLooksIsLookedAtAgain) {
 }
 
 TEST_P(EachProgram, OutputRemovedBetweenTwoLooksIsMadeAnew) {
-  // The output is there at the run's first look and gone by the time the
-  // run walks to it (held up there by strace): the run looks again and
-  // makes it, rather than refusing.
+  // The output, a link, is there at the run's first look and gone by the
+  // time the run walks it (held up there by strace): the run looks again and
+  // makes the output, rather than refusing, and leaves alone the file that
+  // the link led to.
   const Program& program = GetParam();
   if (auto skip = needs_own_calls(); !skip.empty()) GTEST_SKIP() << skip;
-  write_board_and_earlier(program);
+  write_file("board.brd", kBoard);
+  write_file("linked.brd", kEarlier);
+  filesystem::create_symlink("linked.brd", path(program.output));
   const Running running =
       start(program.path, program.replies("board.brd"), Stdin::kReplies, Stdout::kCaptured,
             traced({"-e", "trace=readlinkat", "-e", "inject=readlinkat:delay_enter=1000000:when=1"}));
@@ -1378,8 +1381,10 @@ TEST_P(EachProgram, OutputRemovedBetweenTwoLooksIsMadeAnew) {
   const Outcome result = finish(running);
   EXPECT_EQ(result.status, 0) << result.reasons;
   EXPECT_EQ(result.console, program.console());
+  EXPECT_FALSE(filesystem::is_symlink(path(program.output)));
   EXPECT_EQ(read_file(program.output), made_by(program));
-  EXPECT_EQ(files(), (Files{"board.brd", program.output}));
+  EXPECT_EQ(read_file("linked.brd"), kEarlier);
+  EXPECT_EQ(files(), (Files{"board.brd", program.output, "linked.brd"}));
 }
 
 TEST_P(EachProgram, OwnerAndModeAreGivenBeforeTheBytesAreSynced) {

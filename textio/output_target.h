@@ -41,7 +41,8 @@ struct Target {
 // Looks at the output `name`: a folder or a name that names no file is
 // refused; a name whose file is not there is a new file; a device, a FIFO,
 // or a file that a rename may not replace is written in place; a file that
-// changed between the kernel's look and the folder's is looked at again.
+// changed between the kernel's look and the folder's is looked at again. A
+// name in the current folder that is no link takes one look alone.
 Target find_target(const Bytes& name);
 
 bool same_inode(const struct stat& a, const struct stat& b);

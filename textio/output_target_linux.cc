@@ -147,6 +147,25 @@ bool rename_may_replace(int at, const Look& file) {
   return self == 0 || file.st.st_uid == self || folder.st.st_uid == self;
 }
 
+// The plan for the file `target.earlier` in the open folder, which
+// `resolved` looked at there: a device or a FIFO takes the bytes itself, and
+// a plain file is replaced where the process may write it and a rename may
+// take its place.
+Target plan_for(Target target, const Look& resolved) {
+  const int folder = target.folder;
+  const char* const base = target.base.c_str();
+  target.plan = OutputPlan::kInPlace;
+  if (!S_ISREG(target.earlier.st_mode)) return target;
+  if (faccessat(folder, base, W_OK, AT_EACCESS) != 0) {
+    target.failure.code = errno;
+    target.plan = OutputPlan::kRefuse;
+    return target;
+  }
+  if (!rename_may_replace(folder, resolved)) return target;
+  target.plan = OutputPlan::kReplace;
+  return target;
+}
+
 }  // namespace
 
 Target find_target(const Bytes& name) {
@@ -161,11 +180,29 @@ Target find_target(const Bytes& name) {
     target.failure.text = kNulInName;
     return target;
   }
+  struct stat& earlier = target.earlier;
+  if (folder_part(name.view()).empty()) {
+    // A name in the current folder that is no link has nothing for the
+    // kernel to walk and no folder to open: one look, in the current folder,
+    // tells all that the walk and the folder's own look would.
+    Look look;
+    const bool exists = look_at(kCurrentFolder, name.c_str(), AT_SYMLINK_NOFOLLOW, look);
+    if (!exists && errno != ENOENT) return refused(errno);
+    if (!exists || !S_ISLNK(look.st.st_mode)) {
+      if (exists && S_ISDIR(look.st.st_mode)) return refused(EISDIR);
+      target.folder = kCurrentFolder;
+      target.base.assign(name);
+      target.path.assign(name);
+      target.plan = OutputPlan::kCreate;
+      if (!exists) return target;
+      earlier = look.st;
+      return plan_for(std::move(target), look);
+    }
+  }
   // The kernel walks the name first, as open() would: a link loop, a chain
   // of more than 40 links, or a link that the protection of sticky folders
   // forbids (fs.protected_symlinks) ends the output here, before anything is
   // touched.
-  struct stat& earlier = target.earlier;
   const bool exists = stat(name.c_str(), &earlier) == 0;
   if (!exists && errno != ENOENT) return refused(errno);
   // A folder, by its name or through links (one that ends in "/" names no
@@ -176,18 +213,11 @@ Target find_target(const Bytes& name) {
   target.plan = OutputPlan::kCreate;
   if (!exists) return target;
   // Every check from here on is of the file in the open folder.
-  const int folder = target.folder;
-  const char* const base = target.base.c_str();
   Look resolved;
   target.plan = OutputPlan::kDecideAgain;
-  if (!look_at(folder, base, 0, resolved) || !same_inode(resolved.st, earlier)) return target;
-  // A device or a FIFO takes the bytes itself.
-  target.plan = OutputPlan::kInPlace;
-  if (!S_ISREG(earlier.st_mode)) return target;
-  if (faccessat(folder, base, W_OK, AT_EACCESS) != 0) return refused(errno);
-  if (!rename_may_replace(folder, resolved)) return target;
-  target.plan = OutputPlan::kReplace;
-  return target;
+  if (!look_at(target.folder, target.base.c_str(), 0, resolved) || !same_inode(resolved.st, earlier))
+    return target;
+  return plan_for(std::move(target), resolved);
 }
 
 }  // namespace textio
