@@ -128,7 +128,14 @@ struct Avx512 {
  private:
   static constexpr std::uint64_t kHalf = 0xFFFFFFFF;
 
-  static Vector splat(unsigned char c) { return _mm512_set1_epi8(static_cast<char>(c)); }
+  // A constant that the compiler cannot make again: left to itself, GCC
+  // makes each of the tag kernel's constants anew in every turn of its loop,
+  // two instructions each, where there are registers to hold them all.
+  static Vector splat(unsigned char c) {
+    Vector v = _mm512_set1_epi8(static_cast<char>(c));
+    asm("" : "+v"(v));
+    return v;
+  }
 
   // Where the 32 bytes of half a word go when each byte marked in `marked`
   // takes one more beside it, `before` it or after it. In a space of two
