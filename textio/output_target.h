@@ -34,7 +34,7 @@ struct Target {
   int folder = -1;         // the folder of the file the name leads to, or -1
   Bytes base;              // that file's last part, in the folder
   Bytes path;              // that file's path: the name, or where its links lead
-  struct stat earlier {};  // the file, where it is there
+  struct stat earlier {};  // the file, where it is there: its device, inode, mode, owner and group
   Reason failure;          // why the output cannot be opened, for kRefuse
 };
 

@@ -91,7 +91,7 @@ namespace {
 // A look at a file: what stat() gives, and the mount it is on where the
 // kernel tells (statx()), from one call.
 struct Look {
-  struct stat st {};
+  struct stat st {};                // from statx(), only the device, inode, mode, owner and group
   unsigned long long mount_id = 0;  // 0: not told
   bool tells_mount_root = false;    // whether `mount_root` is told
   bool mount_root = false;
