@@ -1,9 +1,11 @@
 #include "generator/copy_tagged.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "generator/tag_index.h"
@@ -98,6 +100,16 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
   return state;
 }
 
+// How many words of 64 bytes, one after the other, end `to_hand_over`
+// bytes or less from where they start, each with kReadAhead bytes from its
+// start that may be read (`readable` from the first).
+std::size_t words_before(std::ptrdiff_t to_hand_over, std::ptrdiff_t readable) {
+  constexpr auto kWord = static_cast<std::ptrdiff_t>(simd::kWordBytes);
+  constexpr auto kAhead = static_cast<std::ptrdiff_t>(simd::kReadAhead);
+  if (to_hand_over < kWord || readable < kAhead) return 0;
+  return static_cast<std::size_t>(std::min(to_hand_over / kWord, (readable - kAhead) / kWord + 1));
+}
+
 // The tagging copy over the unread bytes of the block, up to where the fast
 // path must hand over to the rules. Where the state is clear and the marks are sure, the bytes up to
 // the next hand-over are copied 64 at a time, each word with its numbers put in;
@@ -109,8 +121,8 @@ std::uint8_t state_at(const unsigned char* from, const unsigned char* to) {
 // numbers go.
 template <bool kShared>
 std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, char n, std::uint8_t state,
-                        TagIndex& index, simd::InsertAfterMarked insert, simd::PlaceInserted place,
-                        simd::RewriteLineEnds line_ends, bool& line_ends_taken) {
+                        TagIndex& index, simd::InsertWords insert_words, simd::RewriteLineEnds line_ends,
+                        bool& line_ends_taken) {
   line_ends_taken = false;
   if (s_ptr.unread().empty()) return state;
   textio::take_line_ends_of_a_lone_start(s_ptr, line_ends);
@@ -145,14 +157,20 @@ std::uint8_t copy_block(textio::SourceStream& s_ptr, textio::DestStream& d_ptr, 
       // can be read past; then tag by tag.
       static_assert(simd::kInsertStores <= textio::DestStream::kSpare,
                     "a word's stores stay in the free space");
-      while (hand_over - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
-             readable - copied >= static_cast<std::ptrdiff_t>(simd::kReadAhead)) {
+      std::size_t words = words_before(hand_over - copied, readable - copied);
+      while (words > 0) {
+        // As many as the free space takes, in one call of the kernel.
+        const std::size_t now = std::min(words, d_ptr.room_for_words());
         unsigned char* const out = d_ptr.free_space().data();
-        const std::uint64_t tags = index.tags_of_word(copied);
-        unsigned char* const stored = insert(out, copied, tags, static_cast<unsigned char>(n));
-        if constexpr (kShared) d_ptr.mark_varying_after(out, tags, place);
+        std::optional<simd::Places> places;
+        if constexpr (kShared) places = d_ptr.varying_places(out);
+        unsigned char* const stored =
+            insert_words(out, index.tags_of_words(copied, now), static_cast<unsigned char>(n),
+                         places ? &*places : nullptr);
+        if (places) d_ptr.placed(*places);
         d_ptr.commit(stored);
-        copied += simd::kWordBytes;
+        copied += simd::kWordBytes * now;
+        words -= now;
       }
       if (hand_over - copied < static_cast<std::ptrdiff_t>(simd::kWordBytes) &&
           end - copied >= static_cast<std::ptrdiff_t>(simd::kWordBytes)) {
@@ -204,11 +222,10 @@ std::uint8_t copy_from_block(textio::SourceStream& s_ptr, textio::DestStream& d_
                              std::uint8_t state, TagIndex& index,
                              const simd::Implementation& implementation) {
   // The kernels in registers: each store of the copy could be one to `implementation`.
-  const simd::InsertAfterMarked insert = implementation.insert_after_marked;
-  const simd::PlaceInserted place = implementation.place_inserted;
+  const simd::InsertWords insert_words = implementation.insert_words;
   const simd::RewriteLineEnds line_ends = implementation.rewrite_line_ends;
   bool line_ends_taken = false;
-  do state = copy_block<kShared>(s_ptr, d_ptr, n, state, index, insert, place, line_ends, line_ends_taken);
+  do state = copy_block<kShared>(s_ptr, d_ptr, n, state, index, insert_words, line_ends, line_ends_taken);
   while (line_ends_taken);
   return state;
 }

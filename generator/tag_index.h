@@ -35,6 +35,10 @@ class TagIndex : public simd::MarkIndex {
 
   // The tags of the 64 bytes from `at` on, all in the part, bit i for at[i].
   std::uint64_t tags_of_word(const unsigned char* at) const { return word_at(simd::Kind::kFirst, at); }
+  // The `count` words from `at` on with their tags, all in the part.
+  simd::MarkedWords tags_of_words(const unsigned char* at, std::size_t count) const {
+    return words_at(simd::Kind::kFirst, at, count);
+  }
 
   // A character after which the tagging state may not be clear: a letter of
   // the patterns' runs, or "/".

@@ -5,6 +5,7 @@
 #include "simd/mark_index.h"
 #include "simd/record_kernel.h"
 #include "simd/tag_kernel.h"
+#include "simd/vector.h"
 
 namespace simd {
 
@@ -16,6 +17,7 @@ extern constinit const Implementation kPlainImplementation = {
     .rewrite_line_ends = rewrite_line_end_words_bytewise,
     .insert_after_marked = insert_after_marked_plain,
     .place_inserted = place_inserted_plain,
+    .insert_words = insert_words_by<insert_after_marked_plain, place_inserted_plain>,
     .walk_bmi2 = false,
 };
 

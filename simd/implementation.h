@@ -41,6 +41,31 @@ using InsertAfterMarked = unsigned char* (*)(unsigned char* out, const unsigned 
 // being at `at`, and returns the end of what they come to (simd/insert.h).
 using PlaceInserted = std::uint32_t* (*)(std::uint32_t* places, std::uint32_t at, std::uint64_t marked);
 
+// Words of a part of a block, one after the other, with their marks: word
+// w is the 64 bytes at bytes + 64 w, and its mark of byte i is bit
+// `shift` + i of marks[w] and marks[w + 1] together, as
+// MarkedPart::word_at() reads it.
+struct MarkedWords {
+  const unsigned char* bytes;
+  const std::uint64_t* marks;
+  unsigned shift;  // 0 to 63
+  std::size_t count;
+};
+
+// Where the places of the extra bytes go (see PlaceInserted): the end of
+// those stored so far, and the place of the first byte stored.
+struct Places {
+  std::uint32_t* end;
+  std::uint32_t at;
+};
+
+// InsertAfterMarked for each of `words` in turn, storing from `out` on,
+// and returns the end of what they come to; PlaceInserted for each too,
+// where `places` is not null, moving its end past theirs. The stores go
+// past that end as the last word's would.
+using InsertWords = unsigned char* (*)(unsigned char* out, const MarkedWords& words, unsigned char extra,
+                                       Places* places);
+
 struct Implementation {
   const char* name;                       // as the tests and the perftests show it
   unsigned needs;                         // the Features it runs on; kPlain for the plain definitions
@@ -49,6 +74,7 @@ struct Implementation {
   RewriteLineEnds rewrite_line_ends;      // lone CRs and LFs (simd/line_end_kernel.h)
   InsertAfterMarked insert_after_marked;  // the copy numbers (simd/vector.h)
   PlaceInserted place_inserted;           // and where they go, for several copies (simd/vector.h)
+  InsertWords insert_words;               // both for a stretch of words (simd/vector.h)
   // brdpatch's walk over a block compiled for AVX2, BMI1 and BMI2 too,
   // which `needs` then holds (rewriter/patch.cc).
   bool walk_bmi2;

@@ -115,5 +115,55 @@ TEST(InsertTest, EveryKernelPlacesTheExtraBytesAsTheDefinition) {
     EXPECT_EQ(placed(implementation->place_inserted), expected) << implementation->name;
 }
 
+TEST(InsertTest, EveryKernelOfAStretchOfWordsGoesAsTheWordsOneByOne) {
+  // A stretch of words from any byte of a word of marks on, with and
+  // without their places: each kernel stores and places what the
+  // definitions store and place for each word in turn.
+  std::mt19937_64 random(20270104);
+  constexpr std::size_t kWords = 40;
+  std::vector<std::uint64_t> marks(kWords + 2);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const std::uint64_t bits = random();
+    marks[i] = i % 3 == 0 ? bits : i % 3 == 1 ? bits & random() & random() : 0;
+  }
+  std::string source(64 * (kWords + 1) + kReadAhead, ' ');
+  for (char& c : source) c = static_cast<char>('a' + random() % 26);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  for (const unsigned shift : {0U, 1U, 31U, 63U}) {
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, kWords}) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift << ", " << count << " words");
+      std::string expected;
+      std::vector<std::uint32_t> expected_places(64 * count + kPlaceStores);
+      std::uint32_t* places_end = expected_places.data();
+      for (std::size_t w = 0; w < count; ++w) {
+        const std::uint64_t m = marks[w] >> shift | (marks[w + 1] << 1) << (63 - shift);
+        unsigned char out[kInsertStores];
+        const unsigned char* end = insert_after_marked_plain(out, bytes + shift + 64 * w, m, '#');
+        places_end = place_inserted_plain(places_end, static_cast<std::uint32_t>(7 + expected.size()), m);
+        expected.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
+      }
+      expected_places.resize(static_cast<std::size_t>(places_end - expected_places.data()));
+      const MarkedWords words{.bytes = bytes + shift, .marks = marks.data(), .shift = shift, .count = count};
+      for (const Implementation* implementation : textio::runnable_implementations()) {
+        for (const bool placing : {false, true}) {
+          std::vector<unsigned char> out(128 * count + kInsertStores);
+          std::vector<std::uint32_t> places(64 * count + kPlaceStores);
+          Places at{.end = places.data(), .at = 7};
+          const unsigned char* end =
+              implementation->insert_words(out.data(), words, '#', placing ? &at : nullptr);
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()),
+                                static_cast<std::size_t>(end - out.data())),
+                    expected)
+              << implementation->name;
+          if (placing) {
+            places.resize(static_cast<std::size_t>(at.end - places.data()));
+            EXPECT_EQ(places, expected_places) << implementation->name;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace simd

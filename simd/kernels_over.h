@@ -25,6 +25,7 @@ constexpr Implementation kernels_over(const char* name, bool walk_bmi2) {
           .rewrite_line_ends = rewrite_line_end_words<V>,
           .insert_after_marked = insertion<V>(),
           .place_inserted = placing<V>(),
+          .insert_words = word_insertion<V>(),
           .walk_bmi2 = walk_bmi2};
 }
 

@@ -44,6 +44,15 @@ class MarkedPart {
     const std::size_t shift = i % kWordBytes;
     return marks[i / kWordBytes] >> shift | (marks[i / kWordBytes + 1] << 1) << (kWordBytes - 1 - shift);
   }
+  // The `count` words from `at` on with their marks out of `marks`, as
+  // word_at() reads them; all their bytes are in the part.
+  MarkedWords words_at(const std::uint64_t* marks, const unsigned char* at, std::size_t count) const {
+    const auto i = static_cast<std::size_t>(at - base_);
+    return {.bytes = at,
+            .marks = marks + i / kWordBytes,
+            .shift = static_cast<unsigned>(i % kWordBytes),
+            .count = count};
+  }
 
   const unsigned char* base() const { return base_; }
   const unsigned char* end() const { return base_ + size_; }
@@ -282,6 +291,9 @@ class MarkIndex {
   }
   // The marks of `kind` of the 64 bytes from `at` on, all in the part.
   std::uint64_t word_at(Kind kind, const unsigned char* at) const { return part_.word_at(marks(kind), at); }
+  MarkedWords words_at(Kind kind, const unsigned char* at, std::size_t count) const {
+    return part_.words_at(marks(kind), at, count);
+  }
 
  private:
   MarkWords kernel_;

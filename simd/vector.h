@@ -3,7 +3,7 @@
 // `both(a, b)`, `but_not(a, b)`, `in_range(v, low, high)` and `bits(v)` (bit
 // i for byte i): a test for a set of bytes, the stores of the line-end and
 // insertion kernels, and the insertion's places, each in a form for any
-// type unless V has its own.
+// type unless V has its own; and the insertion over a stretch of words.
 //
 // The kernels' headers keep their functions in an unnamed namespace and
 // include only such headers: an inline function compiled for AVX2 could
@@ -124,6 +124,29 @@ constexpr PlaceInserted placing() {
   } else {
     return &place_inserted_by_marks;
   }
+}
+
+// The insertion over a stretch of words (InsertWords) by `kInsert` and
+// `kPlace`, called in the loop, not through a pointer for each word.
+template <InsertAfterMarked kInsert, PlaceInserted kPlace>
+unsigned char* insert_words_by(unsigned char* out, const MarkedWords& words, unsigned char extra,
+                               Places* places) {
+  const unsigned char* const first = out;
+  for (std::size_t w = 0; w < words.count; ++w) {
+    const std::uint64_t marked = words.marks[w] >> words.shift | (words.marks[w + 1] << 1)
+                                                                     << (kWordBytes - 1 - words.shift);
+    unsigned char* const stored = kInsert(out, words.bytes + kWordBytes * w, marked, extra);
+    if (places != nullptr)
+      places->end = kPlace(places->end, places->at + static_cast<std::uint32_t>(out - first), marked);
+    out = stored;
+  }
+  return out;
+}
+
+// The same by V's kernels.
+template <typename V>
+constexpr InsertWords word_insertion() {
+  return &insert_words_by<insertion<V>(), placing<V>()>;
 }
 
 }  // namespace

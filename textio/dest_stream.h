@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "simd/implementation.h"
+#include "simd/insert.h"
 #include "textio/block.h"
 #include "textio/bytes.h"
 #include "textio/output_file.h"
@@ -140,14 +141,22 @@ class DestStream {
     write_short(bytes, n, readable);
     put_varying(last);
   }
-  // The bytes stored at `out`, in the free space, hold a varying byte after
-  // each byte of a word of 64 whose bit is set in `marked`, as the insertion
-  // kernel stores them; `place` (its kernel of places) tells where. Said
-  // before the commit() that takes them.
-  void mark_varying_after(const unsigned char* out, std::uint64_t marked, simd::PlaceInserted place) {
-    if (varying_ == nullptr) return;
-    varying_count_ = static_cast<std::size_t>(
-        place(varying_ + varying_count_, static_cast<std::uint32_t>(out - buffer_.get()), marked) - varying_);
+  // Where a kernel that inserts varying bytes into the free space from `out`
+  // on stores their places (simd::Places), for placed() to take; of a
+  // stream of one output, none. Said before the commit() that takes them.
+  std::optional<simd::Places> varying_places(const unsigned char* out) {
+    if (varying_ == nullptr) return std::nullopt;
+    return simd::Places{.end = varying_ + varying_count_,
+                        .at = static_cast<std::uint32_t>(out - buffer_.get())};
+  }
+  void placed(const simd::Places& places) {
+    varying_count_ = static_cast<std::size_t>(places.end - varying_);
+  }
+  // How many words a kernel that puts up to a byte after each byte of a word
+  // (simd/insert.h) may store into the free space one after the other: at
+  // least one.
+  std::size_t room_for_words() const {
+    return static_cast<std::size_t>(end_ + kSpare - simd::kInsertStores - pos_) / (2 * simd::kWordBytes) + 1;
   }
   // The free space of the buffer, at least kSpare bytes, for bytes to be
   // stored into as they are (no line-feed conversion). commit() then takes
@@ -209,7 +218,7 @@ class DestStream {
   std::span<SharedOutput> outputs_;
   // Where the varying bytes stand in the buffer, in order, of a stream of
   // several outputs: at most one a byte of the buffer, and room for the
-  // places that mark_varying_after()'s kernel may store past the last.
+  // places that a kernel may store past the last (simd::kPlaceStores).
   BlockMemory varying_memory_;
   std::uint32_t* varying_ = nullptr;
   std::size_t varying_count_ = 0;

@@ -118,9 +118,18 @@ TEST(DestStreamTest, KernelStoresPastTheBlockComeOutInOrder) {
   for (int i = 0; i < 600; ++i) source += static_cast<char>('A' + i % 26);
   const auto* in = reinterpret_cast<const unsigned char*>(source.data());
   const unsigned char* const readable = in + source.size();
+  // Words marked densely and not at all, for stretches of up to kMostWords.
+  constexpr std::size_t kMostWords = 40;
+  const std::string stretch_bytes =
+      source.substr(0, 64) + std::string(64 * kMostWords + simd::kReadAhead, 'x');
+  const auto* stretch = reinterpret_cast<const unsigned char*>(stretch_bytes.data());
+  std::uint64_t marks[kMostWords + 1];
+  for (std::size_t w = 0; w <= kMostWords; ++w) marks[w] = w % 2 == 0 ? ~std::uint64_t{0} : 0;
   for (const simd::Implementation* implementation : textio::runnable_implementations()) {
-    for (const std::size_t block :
-         {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100}, kBlockSize}) {
+    // A block whose spare bytes end on a page, where the allocation ends, so
+    // that a store past them is one that the sanitizers see.
+    for (const std::size_t block : {DestStream::kMinBlock, DestStream::kMinBlock + 3, std::size_t{100},
+                                    kPageSize - DestStream::kSpare, kBlockSize}) {
       SCOPED_TRACE(std::string(implementation->name) + ", blocks of " + std::to_string(block));
       textio::Bytes sink;
       std::string expected;
@@ -143,6 +152,16 @@ TEST(DestStreamTest, KernelStoresPastTheBlockComeOutInOrder) {
         stream.write("400 ");
         stream.put('\n');
         expected += "400 \r\n";
+        // A stretch of words in one call, as many as the free space takes
+        // (up to what `stretch` holds).
+        const std::size_t words = std::min(stream.room_for_words(), kMostWords);
+        stream.commit(implementation->insert_words(
+            stream.free_space().data(), {.bytes = stretch, .marks = marks, .shift = 0, .count = words}, '#',
+            nullptr));
+        for (std::size_t i = 0; i < 64 * words; ++i) {
+          expected += static_cast<char>(stretch[i]);
+          if (marks[i / 64] >> i % 64 & 1) expected += '#';
+        }
       }
       EXPECT_TRUE(stream.close());
       EXPECT_EQ(sink.view(), expected);
