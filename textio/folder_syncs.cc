@@ -9,6 +9,9 @@
 #endif
 
 #include "textio/output_file.h"
+#ifndef _WIN32
+#include "textio/output_target.h"
+#endif
 
 namespace textio {
 
@@ -16,7 +19,7 @@ namespace textio {
 Reason sync_folder(int folder) {
   // The current folder is opened for its sync alone, once a run; where it
   // may not be read, it is one that cannot be synced.
-  const int open_folder = folder == AT_FDCWD ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder;
+  const int open_folder = folder == kCurrentFolder ? open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : folder;
   if (open_folder < 0) {
     if (errno == EACCES) return {};
     return {.code = errno, .about = kFolderNotSynced};
@@ -30,9 +33,7 @@ Reason sync_folder(int folder) {
 
 FolderSyncs::~FolderSyncs() {
 #ifndef _WIN32
-  for (std::size_t i = 0; i < folder_count_; ++i) {
-    if (folders_[i].fd >= 0) close(folders_[i].fd);
-  }
+  for (std::size_t i = 0; i < folder_count_; ++i) close_folder(folders_[i].fd);
 #endif
 }
 
@@ -45,20 +46,20 @@ Reason FolderSyncs::add(int folder, const Bytes& name) {
   // The folders held stay open, so what they are is looked at once; the
   // current folder is known by its name.
   struct stat added {};
-  const bool current = folder == AT_FDCWD;
+  const bool current = folder == kCurrentFolder;
   const bool known = current || fstat(folder, &added) == 0;
   std::size_t at = 0;
   while (at < folder_count_ &&
-         !(current ? folders_[at].fd == AT_FDCWD
+         !(current ? folders_[at].fd == kCurrentFolder
                    : known && folders_[at].device == added.st_dev && folders_[at].inode == added.st_ino))
     ++at;
   if (at < folder_count_) {
-    if (!current) close(folder);
+    close_folder(folder);
   } else if (known && folder_count_ < kMostFolders && output_count_ < kMostOutputs) {
     folders_[folder_count_++] = {.fd = folder, .device = added.st_dev, .inode = added.st_ino};
   } else {
     const Reason why = sync_folder(folder);
-    if (!current) close(folder);
+    close_folder(folder);
     return why;
   }
   if (output_count_ == kMostOutputs) {
