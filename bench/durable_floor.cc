@@ -24,6 +24,13 @@ int fail(const char* what) {
   return 1;
 }
 
+// The name of the hidden file of the copy `name`, made in `hidden` each time
+// it is needed: a name kept for each copy would take a page of memory each.
+const char* hidden_name(char (&hidden)[4096], const char* name) {
+  std::snprintf(hidden, sizeof hidden, ".%s.floor", name);
+  return hidden;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,12 +42,11 @@ int main(int argc, char** argv) {
   const int copies = argc - 2;
   const int in = open(argv[1], O_RDONLY);
   if (in < 0) return fail(argv[1]);
-  static char hidden[kMostCopies][4096];
+  char hidden[4096];
   int out[kMostCopies];
   for (int i = 0; i < copies; ++i) {
-    std::snprintf(hidden[i], sizeof hidden[i], ".%s.floor", argv[i + 2]);
-    out[i] = open(hidden[i], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out[i] < 0) return fail(hidden[i]);
+    out[i] = open(hidden_name(hidden, argv[i + 2]), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out[i] < 0) return fail(hidden);
   }
   auto* const buffer = static_cast<unsigned char*>(std::malloc(textio::kBlockSize));
   if (buffer == nullptr) return fail("malloc");
@@ -49,12 +55,14 @@ int main(int argc, char** argv) {
     if (n < 0) return fail(argv[1]);
     if (n == 0) break;
     for (int i = 0; i < copies; ++i) {
-      if (write(out[i], buffer, static_cast<std::size_t>(n)) != n) return fail(hidden[i]);
+      if (write(out[i], buffer, static_cast<std::size_t>(n)) != n)
+        return fail(hidden_name(hidden, argv[i + 2]));
     }
   }
   for (int i = 0; i < copies; ++i) {
-    if (fsync(out[i]) != 0 || close(out[i]) != 0) return fail(hidden[i]);
-    if (rename(hidden[i], argv[i + 2]) != 0) return fail(argv[i + 2]);
+    hidden_name(hidden, argv[i + 2]);
+    if (fsync(out[i]) != 0 || close(out[i]) != 0) return fail(hidden);
+    if (rename(hidden, argv[i + 2]) != 0) return fail(argv[i + 2]);
   }
   const int folder = open(".", O_RDONLY | O_DIRECTORY);
   if (folder < 0 || fsync(folder) != 0 || close(folder) != 0) return fail(".");
