@@ -43,8 +43,8 @@ using PlaceInserted = std::uint32_t* (*)(std::uint32_t* places, std::uint32_t at
 
 // Words of a part of a block, one after the other, with their marks: word
 // w is the 64 bytes at bytes + 64 w, and its mark of byte i is bit
-// `shift` + i of marks[w] and marks[w + 1] together, as
-// MarkedPart::word_at() reads it.
+// `shift` + i of marks[w] and marks[w + 1] together (simd::marks_from()),
+// as MarkedPart::word_at() reads it.
 struct MarkedWords {
   const unsigned char* bytes;
   const std::uint64_t* marks;

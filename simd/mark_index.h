@@ -36,13 +36,10 @@ class MarkedPart {
   }
 
   // The marks of the 64 bytes from `at` on, bit i for at[i], out of `marks`,
-  // which has a word more than the part; all 64 bytes are in the part. With
-  // no branch: where the bytes are those of one word, the next is read and
-  // all its bits shifted out.
+  // which has a word more than the part; all 64 bytes are in the part.
   std::uint64_t word_at(const std::uint64_t* marks, const unsigned char* at) const {
     const auto i = static_cast<std::size_t>(at - base_);
-    const std::size_t shift = i % kWordBytes;
-    return marks[i / kWordBytes] >> shift | (marks[i / kWordBytes + 1] << 1) << (kWordBytes - 1 - shift);
+    return marks_from(marks[i / kWordBytes], marks[i / kWordBytes + 1], i % kWordBytes);
   }
   // The `count` words from `at` on with their marks out of `marks`, as
   // word_at() reads them; all their bytes are in the part.

@@ -133,8 +133,8 @@ unsigned char* insert_words_by(unsigned char* out, const MarkedWords& words, uns
                                Places* places) {
   const unsigned char* const first = out;
   for (std::size_t w = 0; w < words.count; ++w) {
-    const std::uint64_t marked = words.marks[w] >> words.shift | (words.marks[w + 1] << 1)
-                                                                     << (kWordBytes - 1 - words.shift);
+    const std::uint64_t* const marks = words.marks + w;
+    const std::uint64_t marked = marks_from(marks[0], marks[1], words.shift);
     unsigned char* const stored = kInsert(out, words.bytes + kWordBytes * w, marked, extra);
     if (places != nullptr)
       places->end = kPlace(places->end, places->at + static_cast<std::uint32_t>(out - first), marked);
